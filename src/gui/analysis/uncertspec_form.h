@@ -1,0 +1,73 @@
+#pragma once
+
+// TUncertspecForm "Uncertainty settings": the distribution and its parameters per age group of
+// each variable an uncertainty analysis varies, and the input intervals they imply.
+
+#include <functional>
+#include <memory>
+
+#include <QDialog>
+#include <QPointer>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QSpinBox;
+class QTableView;
+
+namespace kavrel {
+
+class TGrafForm;
+class TextGridModel;
+class Tuncertklas;
+class UncertaintySettingsWindow;
+class UserDialogs;
+struct ViewOptionsState;
+
+class TUncertspecForm final : public QDialog {
+  Q_OBJECT
+ public:
+  TUncertspecForm(UserDialogs& dialogs, const ViewOptionsState& view,
+                  std::function<void()> showOptions, QWidget* parent = nullptr);
+  ~TUncertspecForm() override;
+
+  // Shows the settings of the analysis's checked variables, modally.
+  void Prepare(UncertaintySettingsWindow& model, Tuncertklas& analysis, int maxAge);
+  void Edit(UncertaintySettingsWindow& model, Tuncertklas& analysis, int maxAge);
+
+  void StepLeft();
+  void StepRight();
+  void SetDistribution(int kind);
+  void CellsEdited();
+  TGrafForm* OpenGraph();
+
+  QLabel* VariableName() const { return name_; }
+  QComboBox* Distribution() const { return distribution_; }
+  QSpinBox* Iterations() const { return iterations_; }
+  QTableView* Grid() const { return view_; }
+
+ protected:
+  void done(int result) override;
+
+ private:
+  void Show();
+
+  UserDialogs& dialogs_;
+  const ViewOptionsState& viewOptions_;
+  UncertaintySettingsWindow* model_ = nullptr;
+  Tuncertklas* analysis_ = nullptr;
+  int maxAge_ = 100;
+  bool showing_ = false;
+  QLabel* name_;
+  QPushButton* left_;
+  QPushButton* right_;
+  QComboBox* distribution_;
+  QSpinBox* iterations_;
+  QComboBox* rates_;
+  QSpinBox* decimals_;
+  QTableView* view_;
+  TextGridModel* model_grid_ = nullptr;
+  QPointer<TGrafForm> graph_;
+};
+
+}  // namespace kavrel
