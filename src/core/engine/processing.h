@@ -7,8 +7,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
+#include <vector>
 
 #include "core/engine/calc_options.h"
+#include "core/engine/calc_settings.h"
 #include "core/engine/disease.h"
 #include "core/engine/fit_report.h"
 
@@ -26,16 +29,42 @@ bool SufficientInput(const Tdisease& disease, int sex);
 // for case fatality one of case fatality, mortality, RR mortality or duration. A refusal says
 // which inputs would determine it; nothing when the fit can run (or no fit is needed).
 std::optional<std::string> UndeterminedFit(const Tdisease& disease, int sex,
-                                           const CalcOptionsWindowState& options);
+                                           const CalcOptions& options);
 
-// "Calc&ulate" for the disease's current sex. False when nothing was calculated (insufficient
-// input, or the calculation refused its settings; the user has been told). The "Save result" and
-// "From output" states follow Calculated afterwards, also when the calculation fails.
+// What an entrance asks of the preparation of a calculation.
+struct CalculationRequest {
+  // The options as the windows hold them, instead of the disease's stored ones.
+  const CalcSettingsRecord* Options = nullptr;
+  // COLUMN=VALUE changes over the stored options (the command line's --option).
+  std::vector<std::string> OptionChanges;
+  // Whether the options are checked against their ranges (a stored row may hold anything).
+  bool CheckOptions = true;
+  // Over the options' own "Apply" of the trends.
+  std::optional<bool> ApplyTrends;
+  // The sex's trends are in the disease already (read with its adjusted inputs, or by a window).
+  bool TrendsLoaded = false;
+  // Nothing may stop the calculation to ask (the minimiser's two questions are off).
+  bool Unattended = false;
+  // The fit report's threshold in percent (a preference).
+  int FitReportPercent = 10;
+};
+
+// One preparation for every entrance (the processing window, the analyses, calculate, batch):
+// the options of the disease's current sex (stored, or the windows'), the request's changes
+// applied and checked, kept as the disease's options row of the sex (what a save with options
+// stores), then parsed; the stored trends read when they are to be applied. The refusal of a bad
+// change or option otherwise, with nothing calculated.
+std::variant<CalcOptions, std::string> PrepareCalculation(Tdisease& disease, Tdisease::Store& store,
+                                                          const CalculationRequest& request);
+
+// "Calc&ulate" for the disease's current sex with the given options (its trends applied when
+// they say so). False when nothing was calculated (insufficient input, or the calculation
+// refused its settings; the user has been told).
 // A calculation that logged an internal error or showed an error fails as a whole: Calculated
 // is cleared, one message says so, and false is returned.
 // report: when given, receives the fit report of a calculation that succeeded.
-bool RunCalculation(Tdisease& disease, const ModelEnvironment& env, CalcControls& controls,
-                    FitReport* report = nullptr);
+bool RunCalculation(Tdisease& disease, const ModelEnvironment& env, const CalcOptions& options,
+                    UserDialogs& dialogs, FitReport* report = nullptr);
 
 // "The calculation of D for Males failed: N internal errors, the first "...". ..."
 std::string CalculationFailedMessage(const std::string& disease, int sex,
