@@ -163,7 +163,9 @@ std::vector<ExampleDisease> Diseases() {
                   {kIncidence, kRemission, kCaseFatality},
                   false,
                   true,
-                  0.985});
+                  // A fall of 1.5 % a year as the trend window stores it: the exact inverse of
+                  // a rise of 1.5 %, so the window shows it back as "-1.5".
+                  1.0 / 1.015});
   return list;
 }
 

@@ -54,6 +54,16 @@ int main(int argc, char** argv) {
   kavrel::SettingsState settings;
   kavrel::TMainForm main({settings, data, dialogs, log, kavrel::ExecutableDirectory()});
   dialogs.SetParent(&main);
+  dialogs.RememberFolders(
+      [&settings](const std::string& title) {
+        const auto found = settings.Remembered.Folders.find(title);
+        return found == settings.Remembered.Folders.end() ? std::string() : found->second;
+      },
+      [&settings](const std::string& title, const std::string& folder) {
+        if (settings.DataDir.empty() || settings.Remembered.Folders[title] == folder) return;
+        settings.Remembered.Folders[title] = folder;
+        kavrel::SaveRemembered(settings);
+      });
   main.show();
   if (!main.StartUp()) return 1;
   return QApplication::exec();

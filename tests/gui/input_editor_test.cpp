@@ -73,6 +73,29 @@ class InputEditorTest final : public QObject {
     QVERIFY(!model.setData(model.index(0, 1), "2"));  // the storage grid is not editable
   }
 
+  // Result tables come formatted with a period; on screen they take the locale's separators and
+  // keep their decimals, and text that is not a plain number stays as it is.
+  void resultFiguresInTheLocalesForm() {
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const struct {
+      const char* Text;
+      bool Thousands;
+      const char* Shown;
+    } cases[] = {{"113587", true, "113.587"},
+                 {"113587", false, "113587"},
+                 {"-0.0123", true, "-0,0123"},
+                 {"1234.50", true, "1.234,50"},
+                 {"2.345e-05", true, "2.345e-05"},
+                 {"NA", true, "NA"},
+                 {"0-4", true, "0-4"},
+                 {"", true, ""}};
+    for (const auto& c : cases) {
+      QCOMPARE(LocaleNumberText(c.Text, c.Thousands), QString(c.Shown));
+    }
+    QLocale::setDefault(before);
+    QCOMPARE(LocaleNumberText("1234.50"), QString("1,234.50"));
+  }
   void editSaveAndTheFlags() {
     OpenedExample example;
     QVERIFY(example.Open());

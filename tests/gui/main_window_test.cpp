@@ -307,6 +307,9 @@ class MainWindowTest final : public QObject {
     // Compact and repair keep the file and leave no working copy behind.
     sets->Select(rowOf("Copy"));
     sets->CompactSelected();
+    // Said on the status line and kept in the messages window.
+    QCOMPARE(QString::fromStdString(p.log.Lines().back()),
+             QString("  12:00:00# Data set Copy compacted"));
     QVERIFY(fs::exists(copy));
     QVERIFY(!fs::exists(installation.root / "compacted.mdb"));
     sets->RepairSelected();
@@ -358,6 +361,8 @@ class MainWindowTest final : public QObject {
              p.data.QueryDataset("select * from InputIncidence where DiseaseName='Asthma'")
                  .RecordCount());
     QCOMPARE(p.data.KavrelTable1().RecordCount(), 6);
+    QCOMPARE(QString::fromStdString(p.log.Lines().back()),
+             QString("  12:00:00# Asthma copied to 1 data set"));
   }
 
   void smallDialogs() {

@@ -292,8 +292,11 @@ class ProcessFormTest final : public QObject {
     QVERIFY(!table.Button("&Close")->isEnabled());
     table.OutputRates()->setCurrentIndex(1);  // "Population"
     QVERIFY(!requests.back().Hazards);
-    // "Define": the editor's groups become this window's.
-    Services().DefineAgeGroups = [](Tagegrouplist& groups) {
+    // "Define": the editor opens on the groups the table shows; its groups become this window's.
+    std::vector<std::string> opened;
+    Services().DefineAgeGroups = [&opened](Tagegrouplist& groups) {
+      opened = groups.Labels();
+      groups.Clear();
       groups.Groups.push_back(std::make_unique<Tagegroup>(0, 50, 100));
       groups.Groups.push_back(std::make_unique<Tagegroup>(50, 100));
     };
@@ -307,6 +310,7 @@ class ProcessFormTest final : public QObject {
     table.Button("Define")->click();
     QVERIFY(requests.back().Groups != nullptr);
     QCOMPARE(requests.back().Groups->Groups.size(), std::size_t{2});
+    QCOMPARE(opened, std::vector<std::string>{"0-49"});
     table.Button("Hide &Options")->click();
     QVERIFY(table.Button("&Close")->isEnabled());
     table.Button("S&tore data")->click();
@@ -713,7 +717,7 @@ class ProcessFormTest final : public QObject {
         QVERIFY(grid->headerData(2, Qt::Horizontal).toString() != QString("Stdev"));
         TGrafForm* inputs = settings->OpenGraph();
         QVERIFY(inputs->Chart()->title().endsWith(" input"));
-        QCOMPARE(inputs->Lines().size(), std::size_t{11});
+        QCOMPARE(inputs->Lines().size(), std::size_t{6});  // five bands and the central line
         // Pasted parameters are read into the distributions (Ctrl+V in the grid).
         QTableView* cells = settings->Grid();
         cells->setCurrentIndex(grid->index(1, 2));
@@ -804,7 +808,7 @@ class ProcessFormTest final : public QObject {
       QCOMPARE(inspect->Outputs().size(), std::size_t{1});
       auto* bands = qobject_cast<TGrafForm*>(inspect->Outputs().front());
       QVERIFY(bands->Chart()->title().startsWith("Uncertainty intervals for "));
-      QCOMPARE(bands->Lines().size(), std::size_t{11});
+      QCOMPARE(bands->Lines().size(), std::size_t{6});
       inspect->ShowSensitivity();
       QCOMPARE(inspect->Outputs().size(), std::size_t{2});
       inspect->MoveButton(2)->click();  // another disease: its outputs close
@@ -861,6 +865,7 @@ class ProcessFormTest final : public QObject {
       analysis->Button("Start")->click();
       watch.stop();
       QVERIFY(cancelled);
+      QVERIFY(QString::fromStdString(p.log.Lines().back()).endsWith("Analysis cancelled"));
       QVERIFY(analysis->Button("Start")->isEnabled());
       QVERIFY(!analysis->Button("Show output")->isEnabled());
       QVERIFY(!p.data.DatasetHasTable("UncertSumIncidence") ||
@@ -872,7 +877,8 @@ class ProcessFormTest final : public QObject {
       // "Save" keeps the numbers shown: no second run.
       const auto before = p.log.Count();
       analysis->Button("Save")->click();
-      QCOMPARE(p.log.Count(), before);
+      QCOMPARE(p.log.Count(), before + 1);  // the save is said, and nothing ran again
+      QVERIFY(QString::fromStdString(p.log.Lines().back()).endsWith(", saved"));
       QVERIFY(p.data.QueryDataset("select count(*) from UncertSumIncidence").AsInteger(0) > 0);
       analysis->SaveResults()->button(1)->click();  // "Full"
     });

@@ -1,5 +1,7 @@
 #include "core/analysis/analysis_output.h"
 
+#include <algorithm>
+
 #include "core/agesched/age_groups.h"
 #include "core/engine/disease.h"
 #include "core/engine/population_series.h"
@@ -58,13 +60,29 @@ std::string UncertaintyInputGraphTitle(int variable) {
 std::vector<PlotLine> UncertaintyInputPlotLines(int variable, const Series& central,
                                                 const Tuncertsummary& summary,
                                                 const ViewOptionsState& view) {
+  // A shaded band per interval, the widest first so that the narrower ones darken it towards the
+  // middle, then the central line over them.
+  std::vector<const Tuncertsuminst*> widestFirst;
+  for (const auto& interval : summary.Intervals) widestFirst.push_back(&interval);
+  std::stable_sort(widestFirst.begin(), widestFirst.end(),
+                   [](const auto* a, const auto* b) { return a->Level > b->Level; });
   std::vector<PlotLine> lines;
-  for (const GraphLine& line : UncertaintyGraphLines(variable, summary)) {
-    const Series* data = line.IntervalNumber == 0 ? &central : line.Data;
-    const Colour colour = view.UncertaintyColours.at(static_cast<std::size_t>(line.IntervalNumber));
-    lines.push_back(
-        {line.Title, data, true, false, colour, view.UncertaintyLineWidth, line.InLegend});
+  for (const Tuncertsuminst* interval : widestFirst) {
+    PlotLine band{"UI " + interval->Label,
+                  &central,
+                  true,
+                  false,
+                  view.UncertaintyColours.at(static_cast<std::size_t>(interval->Number)),
+                  view.UncertaintyLineWidth};
+    band.BandLower = &interval->Bounds[variable][0];
+    band.BandUpper = &interval->Bounds[variable][1];
+    band.BandOnly = true;
+    band.Variable = variable;
+    lines.push_back(band);
   }
+  lines.push_back({"Central value", &central, true, false, view.UncertaintyColours.at(0),
+                   view.UncertaintyLineWidth + 1});
+  lines.back().Variable = variable;
   return lines;
 }
 
@@ -79,6 +97,8 @@ std::vector<PlotLine> SensitivityPlotLines(const Tdisease& disease, int sex,
                      view.InputLines[v].LineColour, view.InputLineWidth});
     lines.push_back({name + " (s)", &variant.Outputs[v], style.Visible, style.RightAxis,
                      style.LineColour, view.OutputLineWidth, true, true});
+    lines[lines.size() - 2].Variable = v;
+    lines.back().Variable = v;
   }
   return lines;
 }
@@ -110,10 +130,13 @@ TableText UncertaintyTable(int variable, const Tdisease& disease, int sex, Tunce
 
 TableText SensitivityTable(const Tsensresultin& variant, const Tdisease& disease, int sex,
                            const PopulationSeries& population, int maxAge,
-                           const Tagegrouplist& groups, const TableRequest& request) {
+                           const Tagegrouplist& groups, const TableRequest& request,
+                           const ViewOptionsState& view) {
   Tkolomlijst list =
       NewList(disease, sex, population, maxAge, ChooseTableGroups(request, &groups, maxAge));
-  AddSensitivityColumns(list, disease, sex, variant, ColumnVisibility{});
+  ColumnVisibility visible;
+  visible.Output = view.OutputVisible;
+  AddSensitivityColumns(list, disease, sex, variant, visible);
   return RecalculateTable(list, request);
 }
 

@@ -63,9 +63,11 @@ std::string SensitivityGraphTitle(const Tsensresultin& variant);
 TableText UncertaintyTable(int variable, const Tdisease& disease, int sex, Tuncertsummary& summary,
                            const PopulationSeries& population, int maxAge,
                            const Tagegrouplist& groups, const TableRequest& request);
+// The sensitivity table shows the output columns the view options' "Output data" boxes choose.
 TableText SensitivityTable(const Tsensresultin& variant, const Tdisease& disease, int sex,
                            const PopulationSeries& population, int maxAge,
-                           const Tagegrouplist& groups, const TableRequest& request);
+                           const Tagegrouplist& groups, const TableRequest& request,
+                           const ViewOptionsState& view);
 
 // An export's "Include": the stored sensitivity variants of a disease and sex, then the
 // uncertainty table of each output variable, each put in the list's columns (on its rows) and

@@ -136,4 +136,46 @@ void StoreSummary(TDataKavrel& data, const Tdisease& disease, int sex,
   transaction.Commit();
 }
 
+namespace {
+constexpr const char* kSeedTable = "UncertaintySeeds";
+}  // namespace
+
+void StoreRunSeed(TDataKavrel& data, const Tdisease& disease, int sex,
+                  const UncertaintyRunSeed& seed) {
+  Database::Transaction transaction(data.Dataset());
+  if (!data.DatasetHasTable(kSeedTable)) {
+    data.ExecDataset(CreateTableStatement(
+        kSeedTable,
+        " (DiseaseName char(50), InputId integer, Sex char(10), Generator integer, Seed integer, "
+        "Iterations integer, FromFit integer)"));
+  }
+  data.ExecDataset(std::string("delete from ") + kSeedTable + SexWhere(disease.InputId, sex));
+  data.ExecDataset(std::string("insert into ") + kSeedTable + " values (" + Head(disease, sex) +
+                   ", " + std::to_string(seed.Generator) + ", " + std::to_string(seed.Seed) + ", " +
+                   std::to_string(seed.Iterations) + ", " + (seed.FromFit ? "1" : "0") + ")");
+  transaction.Commit();
+}
+
+std::optional<UncertaintyRunSeed> LoadRunSeed(TDataKavrel& data, int inputId, int sex) {
+  if (!data.DatasetHasTable(kSeedTable)) return std::nullopt;
+  QueryResult& row =
+      data.QueryDataset(std::string("select Generator, Seed, Iterations, FromFit from ") +
+                        kSeedTable + SexWhere(inputId, sex));
+  if (row.RecordCount() == 0) return std::nullopt;
+  return UncertaintyRunSeed{static_cast<int>(row.AsInteger(0)),
+                            static_cast<std::uint32_t>(row.AsInteger(1)),
+                            static_cast<int>(row.AsInteger(2)), row.AsInteger(3) != 0};
+}
+
+std::string RunSeedText(const UncertaintyRunSeed& seed) {
+  std::string text = "Seed ";
+  text += std::to_string(seed.Seed);
+  text += " (generator ";
+  text += std::to_string(seed.Generator);
+  text += ", ";
+  text += std::to_string(seed.Iterations);
+  text += seed.FromFit ? " iterations from the fit)" : " iterations)";
+  return text;
+}
+
 }  // namespace kavrel

@@ -3,6 +3,8 @@
 // Storing the analyses in the data set: sensitivity variants, full uncertainty runs and
 // uncertainty summaries, each set seven tables (one per output variable) with one column per age.
 
+#include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "core/analysis/sensitivity.h"
@@ -29,5 +31,21 @@ void StoreRuns(TDataKavrel& data, const Tdisease& disease, int sex,
                const std::vector<Tresultin>& runs, int maxAge);
 void StoreSummary(TDataKavrel& data, const Tdisease& disease, int sex,
                   const Tuncertsummary& summary, int maxAge);
+
+// What an uncertainty run drew with, kept beside its stored results (one row per disease and sex,
+// in a table of its own made on first use) so that `kavrel-cli uncertainty --generator G --seed S
+// --iterations N` repeats it.
+struct UncertaintyRunSeed {
+  int Generator = 0;
+  std::uint32_t Seed = 0;
+  int Iterations = 0;
+  bool FromFit = false;
+  bool operator==(const UncertaintyRunSeed&) const = default;
+};
+void StoreRunSeed(TDataKavrel& data, const Tdisease& disease, int sex,
+                  const UncertaintyRunSeed& seed);
+std::optional<UncertaintyRunSeed> LoadRunSeed(TDataKavrel& data, int inputId, int sex);
+// "Seed 12345 (generator 5, 500 iterations)".
+std::string RunSeedText(const UncertaintyRunSeed& seed);
 
 }  // namespace kavrel

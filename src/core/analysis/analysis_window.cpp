@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <variant>
 
+#include "core/base/messages_log.h"
 #include "core/base/progress.h"
 #include "core/base/user_dialogs.h"
 #include "core/engine/disease_store.h"
@@ -172,6 +173,12 @@ bool AnalysisWindow::BeginRun() {
     DiseaseStore outputs{env_.Data, env_.Dialogs, env_.MaxAge};
     outputs.LoadOutputs(disease_);
     run->Summary = Uncertainty->Summary;
+    if (env_.NewSeed) {
+      const std::uint32_t seed = env_.NewSeed();
+      env_.Random = RandomSource(env_.AnalysisOptions.Generator, seed);
+      run->Seed = UncertaintyRunSeed{env_.AnalysisOptions.Generator, seed, Uncertainty->Iterations,
+                                     FromFit};
+    }
     if (FromFit) {
       run->FitDisease = Uncertainty->FitDisease(disease_, env_.Data, env_.Dialogs, env_.MaxAge);
       run->FitSeed = Tuncertklas::FitSeed(env_.Random);
@@ -214,6 +221,9 @@ bool AnalysisWindow::EndRun() {
   Uncertainty->Runs = std::move(run->Results);
   Uncertainty->Summary = std::move(run->Summary);
   Uncertainty->HasResults = true;
+  RunSeed = run->Seed;
+  if (RunSeed)
+    env_.Log.AddMessage(std::string("Uncertainty analysis run: ") + RunSeedText(*RunSeed));
   disease_.Calculated[sex_] = true;
   return true;
 }
@@ -240,6 +250,7 @@ void AnalysisWindow::Store() {
   } else {
     StoreSummary(env_.Data, disease_, sex_, Uncertainty->Summary, env_.MaxAge);
   }
+  if (Uncertainty && RunSeed) StoreRunSeed(env_.Data, disease_, sex_, *RunSeed);
 }
 
 void AnalysisWindow::SetIntervals(const std::vector<int>& numbers) {

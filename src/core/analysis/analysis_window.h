@@ -4,7 +4,9 @@
 // enable, and the sequences of its commands, so the windows only draw and forward clicks.
 
 #include <array>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,6 +55,9 @@ class AnalysisWindow {
     Tagegrouplist UncertaintyGroups;
     int Threads = 0;
     const std::array<Series, kSexCount>* PopulationNumbers = nullptr;
+    // A new runtime seed for each uncertainty run, which then draws from a generator of its own
+    // (the options' generator) so that it can be repeated; null: runs draw on from Random.
+    std::function<std::uint32_t()> NewSeed = nullptr;
   };
 
   AnalysisWindow(Environment environment, Tdiseaseam& disease);
@@ -109,6 +114,9 @@ class AnalysisWindow {
   void Close();
   // The options the last run was prepared with.
   const CalcOptions& RunOptions() const { return options_; }
+  // The generator and seed of the uncertainty results shown (none before a run, or when the run
+  // drew on from the window's generator); saved with them.
+  std::optional<UncertaintyRunSeed> RunSeed;
 
   std::unique_ptr<Tsensklas> Sensitivity;
   std::unique_ptr<Tuncertklas> Uncertainty;
@@ -133,6 +141,7 @@ class AnalysisWindow {
     // A run from the fit: the disease with its original inputs, and the seed of the draws.
     std::unique_ptr<Tdiseaseam> FitDisease;
     std::uint64_t FitSeed = 0;
+    std::optional<UncertaintyRunSeed> Seed;
   };
   std::unique_ptr<PendingRun> pending_;
   std::unique_ptr<AnalysisSetup> pendingSetup_;

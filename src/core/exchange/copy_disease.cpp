@@ -286,6 +286,17 @@ bool CopyWindow::Copy(const std::string& source, const std::string& destinationN
     dialogs_.ShowInformation(kSelectDestinationsMessage);
     return false;
   }
+  // The disease would be copied onto itself.
+  if (destinationName == source && data_.DatasetIsOpen()) {
+    for (const CopyDestination& destination : destinations) {
+      std::error_code error;
+      if (destination.File == data_.DatasetFile() ||
+          std::filesystem::equivalent(destination.File, data_.DatasetFile(), error)) {
+        dialogs_.ShowInformation(kCopyOntoItselfMessage);
+        return false;
+      }
+    }
+  }
   std::vector<CopyOutcome> outcomes;
   try {
     outcomes = CopyDisease(data_, dialogs_, maxAge_, source, destinationName, destinations,

@@ -17,6 +17,9 @@ class UserDialogs;
 inline constexpr std::string_view kSelectSourceMessage = "Select one disease to copy";
 inline constexpr std::string_view kSelectDestinationsMessage =
     "Select one or more destination data sets";
+inline constexpr std::string_view kCopyOntoItselfMessage =
+    "A disease cannot be copied into its own data set under its own name: give the copy "
+    "another name, or leave the open data set out";
 
 struct CopyDestination {
   std::string File;

@@ -161,26 +161,42 @@ Texporttxt::~Texporttxt() {
 }
 
 void Texporttxt::WriteOneTable() {
-  std::string& t = text_;
-  t += "\"Disease: " + ValidUtf8(disease_->DiseaseName) +
-       ", ICD codes: " + ValidUtf8(disease_->ICDcode) + "\"\r\n";
-  if (!title_.empty()) t += "\"" + title_ + "\"\r\n";
-  t += ",\"" + std::string(kSexNames[Sex]) + "\",\r\n";
-  t += ",";
-  for (const auto& column : columns_.Columns) t += column->Group + ",";
-  t += "\r\n" + columns_.AgeColumn.Caption + ",";
-  for (const auto& column : columns_.Columns) t += column->Caption + ",";
-  t += "\r\n,";
-  for (const auto& column : columns_.Columns) t += column->UnitSuffix + ",";
-  t += "\r\n";
-  for (std::size_t r = 0; r < columns_.Rows.size(); ++r) {
-    t += RowLabel(r) + ",";
-    for (const auto& column : columns_.Columns) {
-      t += ExportText(column->Cells[r], column->ShowingNumbers ? 0 : window_.Decimals) + ",";
+  // Fields joined by the delimiter, none after the last. Where the decimal separator is a comma
+  // the fields are parted by semicolons, as spreadsheets of such locales read them.
+  const char comma = window_.DecimalSeparator == ',' ? ';' : ',';
+  const auto line = [&](const std::vector<std::string>& fields) {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      if (i > 0) text_ += comma;
+      text_ += fields[i];
     }
-    t += "\r\n";
+    text_ += "\r\n";
+  };
+  const auto number = [&](const Teencel& cell, int decimals) {
+    std::string shown = ExportText(cell, decimals);
+    if (window_.DecimalSeparator != '.') std::replace(shown.begin(), shown.end(), '.', ',');
+    return shown;
+  };
+  line({"\"Disease: " + ValidUtf8(disease_->DiseaseName) +
+        ", ICD codes: " + ValidUtf8(disease_->ICDcode) + "\""});
+  if (!title_.empty()) line({"\"" + title_ + "\""});
+  line({"", "\"" + std::string(kSexNames[Sex]) + "\""});
+  std::vector<std::string> groups{""}, captions{columns_.AgeColumn.Caption}, units{""};
+  for (const auto& column : columns_.Columns) {
+    groups.push_back(column->Group);
+    captions.push_back(column->Caption);
+    units.push_back(column->UnitSuffix);
   }
-  t += "\r\n";
+  line(groups);
+  line(captions);
+  line(units);
+  for (std::size_t r = 0; r < columns_.Rows.size(); ++r) {
+    std::vector<std::string> fields{RowLabel(r)};
+    for (const auto& column : columns_.Columns) {
+      fields.push_back(number(column->Cells[r], column->ShowingNumbers ? 0 : window_.Decimals));
+    }
+    line(fields);
+  }
+  text_ += "\r\n";
 }
 
 void Texporttxt::Finish() {

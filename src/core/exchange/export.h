@@ -51,6 +51,9 @@ struct ExportWindowState {
   // summaries (the table formats).
   bool IncludeSensitivity = false;
   bool IncludeUncertainty = false;
+  // The decimal separator of figures in text files: the user's locale's, or "." for other
+  // programs. A comma makes the fields part by semicolons.
+  char DecimalSeparator = '.';
   bool SelectEnabled() const { return Diseases == ExportDiseases::kSelected; }
   bool IsTableFormat() const {
     return Format == ExportFormat::kExcel || Format == ExportFormat::kCsv ||

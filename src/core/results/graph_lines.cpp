@@ -1,7 +1,9 @@
 #include "core/results/graph_lines.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <string_view>
 
 #include "core/engine/disease.h"
 
@@ -20,6 +22,7 @@ std::vector<PlotLine> InputOutputLines(const Tdisease& disease, int sex,
     const LineSettings& style = view.InputLines[v];
     lines.push_back({std::string(kVariableDisplayNames[v]) + " (i)", &series[v][sex], style.Visible,
                      style.RightAxis, style.LineColour, view.InputLineWidth, true, true});
+    lines.back().Variable = v;
     if (disease.InputPresent[v][sex]) {
       for (const Tinputdat& row : disease.InputRows[v][sex]) {
         lines.back().Points.emplace_back(0.5 * (row.Lage + row.Hage - 1), row.Waarde);
@@ -33,6 +36,7 @@ std::vector<PlotLine> InputOutputLines(const Tdisease& disease, int sex,
       lines.push_back({std::string(kVariableDisplayNames[v]) + " (o)",
                        &disease.OutputSeries[v][sex], style.Visible, style.RightAxis,
                        style.LineColour, view.OutputLineWidth});
+      lines.back().Variable = v;
       if (intervals.Present && view.IntervalBands) {
         lines.back().BandLower = &intervals.Lower[static_cast<std::size_t>(v)];
         lines.back().BandUpper = &intervals.Upper[static_cast<std::size_t>(v)];
@@ -43,6 +47,39 @@ std::vector<PlotLine> InputOutputLines(const Tdisease& disease, int sex,
 }
 
 }  // namespace
+
+std::string AxisTitle(const std::vector<PlotLine>& lines, bool rightAxis) {
+  // The unit of each variable's lines as the graphs draw them: rates per person and year,
+  // proportions, years and ratios.
+  static constexpr std::array<const char*, kVariableCount> kUnits = {
+      "per person-year", "proportion", "per person-year", "per person-year", "years",
+      "per person-year", "ratio"};
+  std::array<bool, kVariableCount> shown{};
+  for (const PlotLine& line : lines) {
+    if (line.RightAxis == rightAxis && line.Visible && line.Variable >= 0 &&
+        line.Variable < kVariableCount) {
+      shown[static_cast<std::size_t>(line.Variable)] = true;
+    }
+  }
+  std::string title;
+  std::array<bool, kVariableCount> done{};
+  for (int v = 0; v < kVariableCount; ++v) {
+    if (!shown[v] || done[v]) continue;
+    std::string names;
+    for (int w = v; w < kVariableCount; ++w) {
+      if (!shown[w] || std::string_view(kUnits[w]) != kUnits[v]) continue;
+      done[w] = true;
+      if (!names.empty()) names += ", ";
+      names += kVariableCaptions[w];
+    }
+    if (!title.empty()) title += "; ";
+    title += names;
+    title += " (";
+    title += kUnits[v];
+    title += ')';
+  }
+  return title;
+}
 
 std::vector<PlotLine> ProcessingGraphLines(const Tdisease& disease, int sex,
                                            const ViewOptionsState& view) {

@@ -33,6 +33,11 @@ struct PlotLine {
   // neither).
   const Series* BandLower = nullptr;
   const Series* BandUpper = nullptr;
+  // The band alone, named in the legend, without its line (an uncertainty interval around the
+  // central line drawn after it).
+  bool BandOnly = false;
+  // The variable drawn (its unit titles the axis); -1 for none.
+  int Variable = -1;
 };
 
 inline constexpr char kProcessingGraphTitle[] = "Input (i) and output (o) variables";
@@ -49,6 +54,10 @@ std::vector<PlotLine> ProcessingGraphLines(const Tdisease& disease, int sex,
 // sex has stored results.
 std::vector<PlotLine> InspectionGraphLines(const Tdisease& disease, int sex,
                                            const ViewOptionsState& view, bool original);
+
+// The title of a vertical axis: the variables of the visible lines on it with their units,
+// "Incidence, Mortality (per person-year); Prevalence (proportion)"; "" when none is known.
+std::string AxisTitle(const std::vector<PlotLine>& lines, bool rightAxis);
 
 // "Disease: " + name + ", " + sex.
 std::string GraphCaption(const Tdisease& disease, int sex);

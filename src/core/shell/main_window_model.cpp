@@ -206,6 +206,7 @@ void MainWindowModel::OptionsWindowClosed() { Preferences.TakeFromWindows(Window
 void MainWindowModel::EnableDatasetCommands() {
   UpdateResultButtons();
   Preferences.FitSens.SetMaxAge(env_.Settings.MaxAge);
+  FitWindow.ResetAgeRange(env_.Settings.MaxAge);
   PreferenceWindows windows = Windows();
   Preferences.ShowInWindows(windows);
   RebuildTableAgeGroups();
@@ -242,7 +243,40 @@ bool MainWindowModel::OpenDataset(const DatasetRow& row) {
     return false;
   }
   EnableDatasetCommands();
+  RememberedState& remembered = env_.Settings.Remembered;
+  remembered.DatasetCollection = env_.Settings.CurrentCollectionFile;
+  remembered.Dataset = env_.Settings.CurrentDatasetName;
+  SaveRemembered(env_.Settings);
   return true;
+}
+
+bool MainWindowModel::RestoreLastSession() {
+  const SettingsState& s = env_.Settings;
+  if (!env_.Data.CollectionIsOpen() || s.CurrentCollectionFile.empty()) return false;
+  const RememberedState remembered = s.Remembered;
+  if (remembered.PreferenceCollection == s.CurrentCollectionFile &&
+      !remembered.PreferenceSet.empty() && remembered.PreferenceSet != Preferences.Name) {
+    PreferenceWindows windows = Windows();
+    if (Preferences.ReadNamed(remembered.PreferenceSet, windows, env_.Data, env_.Dialogs)) {
+      env_.Log.AddMessage("Preference set " + Preferences.Name + " read");
+    }
+  }
+  if (!remembered.ReopenDataset || remembered.DatasetCollection != s.CurrentCollectionFile ||
+      remembered.Dataset.empty() || env_.Data.DatasetIsOpen()) {
+    return false;
+  }
+  for (const DatasetRow& row : ListDatasets(env_.Data)) {
+    if (row.Name == remembered.Dataset) return OpenDataset(row);
+  }
+  return false;
+}
+
+void MainWindowModel::PreferencesChanged() {
+  RebuildTableAgeGroups();
+  RememberedState& remembered = env_.Settings.Remembered;
+  remembered.PreferenceCollection = env_.Settings.CurrentCollectionFile;
+  remembered.PreferenceSet = Preferences.Name;
+  SaveRemembered(env_.Settings);
 }
 
 void MainWindowModel::RebuildTableAgeGroups() {

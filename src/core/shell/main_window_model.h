@@ -81,8 +81,15 @@ class MainWindowModel {
   // set opening shows them again instead of the set's older values.
   void OptionsWindowClosed();
 
-  // The data sets window's Open and Close.
+  // The data sets window's Open and Close. A data set opened is remembered for the next start.
   bool OpenDataset(const DatasetRow& row);
+  // At start, after Start: the preference set last chosen in the current collection, then, when
+  // Settings' Remembered.ReopenDataset asks for it, the data set last opened there. True when a
+  // data set opened.
+  bool RestoreLastSession();
+  // The preferences window changed the current set (read, saved, restored) or its age groups:
+  // new result tables take the output age groups at once, and the set is remembered.
+  void PreferencesChanged();
   void CloseDataset();
 
   // The diseases navigator's buttons, in their order on the window.

@@ -1,6 +1,7 @@
 #include "core/shell/preferences.h"
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 #include "core/agesched/age_groups.h"
@@ -440,7 +441,10 @@ bool Tpreferences::Save(const std::string& name, PreferenceWindows& windows, TDa
   return true;
 }
 
-bool Tpreferences::Read(PreferenceWindows& windows, TDataKavrel& data, UserDialogs& dialogs) {
+namespace {
+
+// The saved set the user chooses from "Saved preference sets": its number and name.
+std::optional<std::pair<int, std::string>> ChooseSavedSet(TDataKavrel& data, UserDialogs& dialogs) {
   QueryResult& sets = data.QueryCollection("select distinct prefid, prefname from Preferences");
   std::vector<std::pair<int, std::string>> rows;
   std::vector<std::string> names;
@@ -449,13 +453,34 @@ bool Tpreferences::Read(PreferenceWindows& windows, TDataKavrel& data, UserDialo
     names.push_back(rows.back().second);
   }
   const int chosen = dialogs.ChooseFromList("Saved preference sets", names);
-  if (chosen < 0 || chosen >= static_cast<int>(rows.size())) return false;
+  if (chosen < 0 || chosen >= static_cast<int>(rows.size())) return std::nullopt;
+  return rows[static_cast<std::size_t>(chosen)];
+}
+
+}  // namespace
+
+bool Tpreferences::Read(PreferenceWindows& windows, TDataKavrel& data, UserDialogs& dialogs) {
+  const auto chosen = ChooseSavedSet(data, dialogs);
+  if (!chosen) return false;
+  const auto& [id, name] = *chosen;
+  return Load(id, name, windows, data, dialogs);
+}
+
+bool Tpreferences::ReadNamed(const std::string& name, PreferenceWindows& windows, TDataKavrel& data,
+                             UserDialogs& dialogs) {
+  QueryResult& set =
+      data.QueryCollection("select prefid from Preferences where prefname=" + Quote(name));
+  if (set.RecordCount() == 0) return false;
+  return Load(static_cast<int>(set.AsInteger(0)), name, windows, data, dialogs);
+}
+
+bool Tpreferences::Load(int id, const std::string& name, PreferenceWindows& windows,
+                        TDataKavrel& data, UserDialogs& dialogs) {
   // Read into copies first: a set that cannot be read leaves the current settings as they were.
   prefs::Ttablesettings table = Table;
   prefs::Tgraphsettings graph = Graph;
   prefs::Tcalcsettings calc = Calc;
   prefs::Tfitsenssettings fitSens = FitSens;
-  const int id = rows[static_cast<std::size_t>(chosen)].first;
   try {
     table.LoadFromTable(data, id);
     graph.LoadFromTable(data, id);
@@ -466,7 +491,7 @@ bool Tpreferences::Read(PreferenceWindows& windows, TDataKavrel& data, UserDialo
     return false;
   }
   PrefID = id;
-  Name = rows[static_cast<std::size_t>(chosen)].second;
+  Name = name;
   Table = table;
   Graph = graph;
   Calc = calc;
@@ -476,16 +501,9 @@ bool Tpreferences::Read(PreferenceWindows& windows, TDataKavrel& data, UserDialo
 }
 
 bool Tpreferences::Delete(TDataKavrel& data, UserDialogs& dialogs) {
-  QueryResult& sets = data.QueryCollection("select distinct prefid, prefname from Preferences");
-  std::vector<std::pair<int, std::string>> rows;
-  std::vector<std::string> names;
-  for (sets.First(); !sets.Eof(); sets.Next()) {
-    rows.emplace_back(static_cast<int>(sets.AsInteger(0)), sets.AsText(1));
-    names.push_back(rows.back().second);
-  }
-  const int chosen = dialogs.ChooseFromList("Saved preference sets", names);
-  if (chosen < 0 || chosen >= static_cast<int>(rows.size())) return false;
-  const auto& [id, name] = rows[static_cast<std::size_t>(chosen)];
+  const auto chosen = ChooseSavedSet(data, dialogs);
+  if (!chosen) return false;
+  const auto& [id, name] = *chosen;
   if (dialogs.Message("Are you sure you want to delete preference set " + name + "?",
                       DialogKind::kConfirmation,
                       DialogButton::kYes | DialogButton::kCancel) != DialogButton::kYes) {

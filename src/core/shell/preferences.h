@@ -163,6 +163,9 @@ class Tpreferences {
   // "Read": the set chosen from "Saved preference sets"; false when none was chosen or the set
   // could not be read (the current settings then stay as they were).
   bool Read(PreferenceWindows& windows, TDataKavrel& data, UserDialogs& dialogs);
+  // The saved set of this name, as "Read" takes it; false when the collection has none of it.
+  bool ReadNamed(const std::string& name, PreferenceWindows& windows, TDataKavrel& data,
+                 UserDialogs& dialogs);
   // "Delete": the set chosen, after the question, in one transaction.
   bool Delete(TDataKavrel& data, UserDialogs& dialogs);
   // "Restore": "Preset" and the defaults.
@@ -174,6 +177,8 @@ class Tpreferences {
  private:
   std::array<prefs::SettingsObject*, 4> Objects() { return {&Table, &Graph, &Calc, &FitSens}; }
   void DeleteSet(TDataKavrel& data, int prefId);
+  bool Load(int id, const std::string& name, PreferenceWindows& windows, TDataKavrel& data,
+            UserDialogs& dialogs);
 };
 
 }  // namespace kavrel

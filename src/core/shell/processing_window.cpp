@@ -47,10 +47,38 @@ void ProcessingWindow::Open() {
     ShowOptionsInWindows(d.CalcSettings.Records.at(static_cast<std::size_t>(Sex())), env_.Options,
                          env_.Simplex, State);
     State.TrendApplyChecked = trends;
+    if (env_.OptionsLoaded) env_.OptionsLoaded();
   }
+  // Options are kept per sex: the other sex's stored method, to say when it differs.
+  const int other = Sex() == kMales ? kFemales : kMales;
+  Tcalcsettings stored = d.CalcSettings;
+  otherSexMethod_ = stored.LoadFromTable(other, env_.Data, d.InputId)
+                        ? stored.Records.at(static_cast<std::size_t>(other)).FitMethod
+                        : -1;
   State.TrendApplyEnabled = false;
   State.SaveResultEnabled = env_.Disease.Calculated[Sex()];
   State.FromOutputEnabled = env_.Disease.Calculated[Sex()];
+}
+
+std::string ProcessingWindow::MethodNote() const {
+  const auto name = [](int method) {
+    return std::string(method == 1 ? "All ages at once" : "Per age group");
+  };
+  std::string note = "Fitting method: ";
+  note += name(env_.Options.FitMethod);
+  if (env_.Options.FitMethod == 1) {
+    note += " (smoothness ";
+    note += env_.Options.FitSmoothness;
+    note += ')';
+  }
+  if (otherSexMethod_ >= 0 && otherSexMethod_ != env_.Options.FitMethod) {
+    const int other = Sex() == kMales ? kFemales : kMales;
+    note += '\n';
+    note += kSexNames.at(static_cast<std::size_t>(other));
+    note += " were saved with ";
+    note += name(otherSexMethod_);
+  }
+  return note;
 }
 
 bool ProcessingWindow::Calculate() {
@@ -102,7 +130,10 @@ bool ProcessingWindow::MayClose() {
           std::string(kSexNames.at(static_cast<std::size_t>(Sex()))) +
           " has not been saved. Save it?",
       DialogKind::kConfirmation, DialogButton::kYes | DialogButton::kNo | DialogButton::kCancel);
-  if (answer == DialogButton::kYes) return !SaveResult().empty();
+  if (answer == DialogButton::kYes) {
+    SavedOnClose = SaveResult();
+    return !SavedOnClose.empty();
+  }
   return answer == DialogButton::kNo;
 }
 
@@ -159,6 +190,7 @@ void ProcessingWindow::Adjusted() {
   d.CalcSettings.LoadFromTable(Sex(), env_.Data, d.InputId);
   ShowOptionsInWindows(d.CalcSettings.Records.at(static_cast<std::size_t>(Sex())), env_.Options,
                        env_.Simplex, State);
+  if (env_.OptionsLoaded) env_.OptionsLoaded();
   State.TrendApplyEnabled = d.TrendsOn;
   State.TrendApplyChecked = d.TrendsOn;
   unsavedAdjustments_ = false;

@@ -8,6 +8,7 @@
 // clicks.
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,6 +50,9 @@ class ProcessingWindow {
     // The smooth-and-fit options the age schedule window's procedures read (null: none).
     FitOptionsWindowState* Fit = nullptr;
     char DecimalSeparator = '.';
+    // The disease's stored options were put in the option windows (on opening, "Adjusted"): the
+    // current preference set takes them too.
+    std::function<void()> OptionsLoaded = nullptr;
   };
 
   explicit ProcessingWindow(Environment environment);
@@ -68,6 +72,10 @@ class ProcessingWindow {
 
   // On showing: the weights page for the sex, "Apply" disabled.
   void Open();
+  // The fitting method the next calculation uses, as the option windows hold it, and a note when
+  // the other sex's stored options use the other method: "Fitting method: Per age group" /
+  // "Females were saved with All ages at once".
+  std::string MethodNote() const;
   // False when nothing was calculated (the user has been told why).
   bool Calculate();
   // "&Original": a variable chosen from those with own input gets its age-group values back.
@@ -93,6 +101,9 @@ class ProcessingWindow {
   // each with Yes (save; the window stays when the save is cancelled), No and Cancel. True: may
   // close.
   bool MayClose();
+  // What the save asked for by MayClose said ("Result of Asthma, Males, saved"); empty when
+  // nothing was saved there.
+  std::string SavedOnClose;
 
   // The table window's content: five-year groups, the input columns of the variables with own
   // input or taken from output, and the outputs once calculated.
@@ -120,6 +131,8 @@ class ProcessingWindow {
 
   Environment env_;
   std::array<Series, kSexCount> otherCause_{};
+  // The fitting method of the other sex's stored options, -1 when it has none.
+  int otherSexMethod_ = -1;
 };
 
 }  // namespace kavrel

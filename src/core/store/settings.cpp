@@ -23,6 +23,8 @@ namespace {
 constexpr const char* kCollectionsSection = "DataSetcollections";
 constexpr const char* kPathsSection = "Collectionpaths";
 constexpr const char* kCurrentSection = "CurrentCollection";
+constexpr const char* kRememberedSection = "Remembered";
+constexpr const char* kFoldersSection = "Folders";
 
 std::string WithSeparator(std::string path) {
   if (path.empty() || path.back() != fs::path::preferred_separator) {
@@ -44,6 +46,19 @@ void ReadIni(CSimpleIniA& ini, const std::string& path) {
 void WriteIni(const CSimpleIniA& ini, const std::string& path) {
   if (ini.SaveFile(path.c_str(), false) < 0) {
     throw InOutError("Cannot write the settings file " + path);
+  }
+}
+
+void ReadRemembered(const CSimpleIniA& ini, RememberedState& r) {
+  r.PreferenceCollection = ini.GetValue(kRememberedSection, "PreferenceCollection", "");
+  r.PreferenceSet = ini.GetValue(kRememberedSection, "PreferenceSet", "");
+  r.DatasetCollection = ini.GetValue(kRememberedSection, "DatasetCollection", "");
+  r.Dataset = ini.GetValue(kRememberedSection, "Dataset", "");
+  r.ReopenDataset = ini.GetBoolValue(kRememberedSection, "ReopenDataset", true);
+  CSimpleIniA::TNamesDepend keys;
+  ini.GetAllKeys(kFoldersSection, keys);
+  for (const auto& key : keys) {
+    r.Folders[key.pItem] = ini.GetValue(kFoldersSection, key.pItem, "");
   }
 }
 
@@ -148,10 +163,12 @@ StartUp LoadSettings(SettingsState& settings, const std::string& programDir, TDa
 
   settings.Collections.clear();
   settings.CurrentCollectionIndex = -1;
+  settings.Remembered = RememberedState();
   const std::string file = settings.DataSettingsFile();
   if (fs::exists(file)) {
     CSimpleIniA ini;
     ReadIni(ini, file);
+    ReadRemembered(ini, settings.Remembered);
     const int count = ini.GetSectionSize(kCollectionsSection);
     if (count <= 0) {
       dialogs.ShowWarning(kNoDatasetsMessage);
@@ -209,6 +226,33 @@ void SaveCollections(const SettingsState& settings) {
     ini.SetValue(kPathsSection, ("Cp" + n).c_str(), settings.Collections[k].Path().c_str());
   }
   WriteIni(ini, file);
+}
+
+void SaveRemembered(const SettingsState& settings) {
+  if (settings.DataDir.empty()) return;  // not started: there is no settings file of its own
+  const std::string file = settings.DataSettingsFile();
+  try {
+    CSimpleIniA ini;
+    ReadIni(ini, file);
+    const RememberedState& r = settings.Remembered;
+    ini.Delete(kRememberedSection, nullptr);
+    ini.Delete(kFoldersSection, nullptr);
+    ini.SetValue(kRememberedSection, "PreferenceCollection", r.PreferenceCollection.c_str());
+    ini.SetValue(kRememberedSection, "PreferenceSet", r.PreferenceSet.c_str());
+    ini.SetValue(kRememberedSection, "DatasetCollection", r.DatasetCollection.c_str());
+    ini.SetValue(kRememberedSection, "Dataset", r.Dataset.c_str());
+    ini.SetValue(kRememberedSection, "ReopenDataset", r.ReopenDataset ? "1" : "0");
+    for (const auto& [dialog, folder] : r.Folders) {
+      // A key cannot hold "=" or start with "[" or ";": such titles are not remembered.
+      if (dialog.empty() || dialog.find_first_of("=\r\n") != std::string::npos ||
+          dialog.front() == '[' || dialog.front() == ';') {
+        continue;
+      }
+      ini.SetValue(kFoldersSection, dialog.c_str(), folder.c_str());
+    }
+    WriteIni(ini, file);
+  } catch (const InOutError&) {
+  }
 }
 
 void SaveCurrentCollection(const SettingsState& settings) {

@@ -4,6 +4,7 @@
 // directories, the template paths, the known collections and which one is current.
 
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,20 @@ class TDatasetCollection {
   std::string path_;
 };
 
+// What the program remembers between sessions, in the data directory's settings file: the
+// preference set last chosen and the data set last opened (each with the collection it belongs
+// to), whether that data set opens again at start, and the folder each file dialog was last
+// used in (by the dialog's title).
+struct RememberedState {
+  std::string PreferenceCollection;  // the collection file the preference set is saved in
+  std::string PreferenceSet;
+  std::string DatasetCollection;  // the collection file that lists the data set
+  std::string Dataset;
+  bool ReopenDataset = true;
+  std::map<std::string, std::string> Folders;
+  bool operator==(const RememberedState&) const = default;
+};
+
 struct SettingsState {
   std::string ProgramDir;  // ends in a separator
   std::string DataDir;     // ends in a separator
@@ -45,6 +60,7 @@ struct SettingsState {
   std::string CurrentDatasetName;
   std::string CurrentDatasetFile;
   int MaxAge = 100;  // the open data set's highest age
+  RememberedState Remembered;
 
   int FiveYearGroupCount() const { return MaxAge / 5; }
   int SingleYearAgeCount() const { return MaxAge + 1; }
@@ -83,6 +99,10 @@ StartUp LoadSettings(SettingsState& settings, const std::string& programDir, TDa
 
 // Rewrites the lists of collections in the data directory's settings file.
 void SaveCollections(const SettingsState& settings);
+// Writes settings.Remembered into the data directory's settings file (LoadSettings reads it). A
+// file that cannot be written is left as it was: forgetting is no reason to stop the work.
+void SaveRemembered(const SettingsState& settings);
+
 // Writes the current collection's number (CurrentCollectionIndex + 1) into that file.
 void SaveCurrentCollection(const SettingsState& settings);
 

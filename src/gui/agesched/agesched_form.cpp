@@ -16,6 +16,7 @@
 #include <QValueAxis>
 
 #include "core/agesched/age_schedule_window.h"
+#include "core/results/graph_lines.h"
 #include "gui/agesched/fit_options_form.h"
 #include "gui/common/busy_cursor.h"
 #include "gui/common/form_helpers.h"
@@ -120,6 +121,9 @@ void TAgeschedForm::Adjust(AgeScheduleWindow& model, int maxAge, std::function<v
   maxAge_ = maxAge;
   applied_ = std::move(applied);
   age_->setRange(0, maxAge);
+  PlotLine variable;
+  variable.Variable = model.Variable();
+  values_->setTitleText(QString::fromStdString(AxisTitle({variable}, false)));
   for (QLineSeries* line : lines_) {
     line->clear();
     line->setVisible(false);
@@ -150,7 +154,13 @@ void TAgeschedForm::Draw(ScheduleLine line, bool visible) {
     if (!l->isVisible()) continue;
     for (const QPointF& p : l->points()) largest = std::max(largest, p.y());
   }
-  values_->setRange(0.0, largest > 0.0 ? largest * 1.05 : 1.0);
+  // Ticks at round values, as the result graphs have them.
+  const AxisTicks ticks = RoundTicks(largest > 0.0 ? largest : 1.0);
+  values_->setRange(0.0, ticks.Maximum);
+  values_->setTickType(QValueAxis::TicksDynamic);
+  values_->setTickAnchor(0.0);
+  values_->setTickInterval(ticks.Step);
+  values_->setLabelFormat(QString("%.%1f").arg(ticks.Decimals));
 }
 
 template <typename Command>

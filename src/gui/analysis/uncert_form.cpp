@@ -46,6 +46,7 @@ TUncertForm::TUncertForm(Environment environment, QWidget* parent)
       steps_(new QSpinBox),
       stepPercent_(new QSpinBox),
       intervalsLabel_(new QLabel),
+      seedLabel_(new QLabel),
       saveResults_(new QButtonGroup(this)),
       start_(new QPushButton("Start")),
       showOutput_(new QPushButton("Show output")),
@@ -89,6 +90,11 @@ TUncertForm::TUncertForm(Environment environment, QWidget* parent)
       "when every input carries its precision (Count and Denominator, or Lower and Upper). No "
       "distributions of the inputs are needed; the checked variables and Settings are not used.");
   uncertaintyLayout->addWidget(fromFit_, 3, 0, 1, 2);
+  seedLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  seedLabel_->setToolTip(
+      "The generator and seed the results shown were drawn with, saved with them: kavrel-cli "
+      "uncertainty with --generator, --seed and --iterations repeats the run");
+  uncertaintyLayout->addWidget(seedLabel_, 4, 0, 1, 2);
 
   auto* analyse = new QGroupBox("Analyse");
   auto* analyseLayout = new QHBoxLayout(analyse);
@@ -243,6 +249,9 @@ void TUncertForm::Show() {
   uncertaintyBox_->setEnabled(!sensitivity);
   stepsLabel_->setText(QString::fromStdString(model_->StepsLabel()));
   intervalsLabel_->setText(QString::fromStdString(model_->IntervalsLabel()));
+  seedLabel_->setText(!sensitivity && model_->ResultsEnabled() && model_->RunSeed
+                          ? QString::fromStdString(RunSeedText(*model_->RunSeed))
+                          : QString());
   if (model_->Sensitivity) {
     steps_->setValue(model_->Sensitivity->StepCount);
     stepPercent_->setValue(model_->Sensitivity->StepPercent);
@@ -375,8 +384,10 @@ void TUncertForm::ShowOutput() {
     } else {
       auto* window = new TTableForm(
           SensitivityTableTitle(variant),
-          [&disease, sex, &variant, &population, maxAge, &groups](const TableRequest& request) {
-            return SensitivityTable(variant, disease, sex, population, maxAge, groups, request);
+          [&disease, sex, &variant, &population, maxAge, &groups,
+           &view = env_.View](const TableRequest& request) {
+            return SensitivityTable(variant, disease, sex, population, maxAge, groups, request,
+                                    view);
           },
           this, &env_.View);
       window->show();

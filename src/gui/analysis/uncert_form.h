@@ -75,6 +75,7 @@ class TUncertForm final : public QDialog {
   QSpinBox* Steps() const { return steps_; }
   QLabel* StepsLabel() const { return stepsLabel_; }
   QLabel* IntervalsLabel() const { return intervalsLabel_; }
+  QLabel* SeedLabel() const { return seedLabel_; }
   std::vector<QWidget*> Outputs() const;
   // Closes and deletes the output windows (their results are about to be replaced).
   void CloseOutputs();
@@ -98,6 +99,7 @@ class TUncertForm final : public QDialog {
   QSpinBox* steps_;
   QSpinBox* stepPercent_;
   QLabel* intervalsLabel_;
+  QLabel* seedLabel_;
   QButtonGroup* saveResults_;
   QCheckBox* fromFit_;
   QPushButton* start_;

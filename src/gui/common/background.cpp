@@ -14,6 +14,7 @@
 
 #include "core/base/progress.h"
 #include "core/store/table_cursor.h"
+#include "gui/common/help.h"
 
 namespace kavrel {
 
@@ -97,7 +98,9 @@ bool RunInBackground(QWidget* owner, const QString& title, SharedProgress& progr
   window.hide();
   for (QWidget* child : disabled) child->setEnabled(true);
   if (failure) std::rethrow_exception(failure);
-  return !cancelled && !progress.CancelRequested();
+  const bool completed = !cancelled && !progress.CancelRequested();
+  if (!completed) ShowStatus(title + " cancelled");
+  return completed;
 }
 
 }  // namespace kavrel

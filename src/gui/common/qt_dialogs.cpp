@@ -4,6 +4,7 @@
 #include <QColorDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QStringList>
@@ -125,9 +126,14 @@ int QtUserDialogs::ChooseFromList(std::string_view caption, const std::vector<st
 std::optional<std::string> QtUserDialogs::ChooseFile(const FileDialogRequest& request) {
   if (OffGuiThread()) return OnGuiThread([&] { return ChooseFile(request); });
   const ArrowWhileAsking arrow;
-  // Without a folder of its own the dialog starts in the user's home, not in the program's folder.
-  const QString directory =
-      request.directory.empty() ? QDir::homePath() : QString::fromStdString(request.directory);
+  // Without a folder of its own the dialog starts where it was last used, else in the user's
+  // home, not in the program's folder.
+  QString directory = QString::fromStdString(request.directory);
+  if (directory.isEmpty() && recall_) {
+    const QString last = QString::fromStdString(recall_(request.title));
+    if (!last.isEmpty() && QDir(last).exists()) directory = last;
+  }
+  if (directory.isEmpty()) directory = QDir::homePath();
   QFileDialog dialog(Owner(), QString::fromStdString(request.title), directory,
                      QtFilter(request.filter));
   dialog.setAcceptMode(request.mode == FileDialogRequest::Mode::kSave ? QFileDialog::AcceptSave
@@ -145,7 +151,11 @@ std::optional<std::string> QtUserDialogs::ChooseFile(const FileDialogRequest& re
   dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
   if (!request.defaultName.empty()) dialog.selectFile(QString::fromStdString(request.defaultName));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  return dialog.selectedFiles().front().toStdString();
+  const QString chosen = dialog.selectedFiles().front();
+  if (keep_ && request.directory.empty()) {
+    keep_(request.title, QFileInfo(chosen).absolutePath().toStdString());
+  }
+  return chosen.toStdString();
 }
 
 std::optional<std::vector<int>> QtUserDialogs::CheckList(std::string_view caption,

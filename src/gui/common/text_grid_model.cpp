@@ -1,6 +1,7 @@
 #include "gui/common/text_grid_model.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include <QApplication>
@@ -59,7 +60,32 @@ QVariant TextGridModel::data(const QModelIndex& index, int role) const {
       return locale.toString(*value, 'f', count ? 0 : decimals_);
     }
   }
+  if (column >= layout_.FirstNumericColumn && layout_.LocaleNumbers) {
+    return LocaleNumberText(text, layout_.Thousands);
+  }
   return QString::fromStdString(text);
+}
+
+QString LocaleNumberText(const std::string& text, bool thousands) {
+  // Fixed notation only: an optional minus, digits, at most one period with digits after it.
+  std::size_t i = !text.empty() && text[0] == '-' ? 1 : 0;
+  const std::size_t digitsFrom = i;
+  while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])) != 0) ++i;
+  if (i == digitsFrom) return QString::fromStdString(text);
+  int decimals = 0;
+  if (i < text.size() && text[i] == '.') {
+    const std::size_t point = i++;
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])) != 0) ++i;
+    decimals = static_cast<int>(i - point - 1);
+    if (decimals == 0) return QString::fromStdString(text);
+  }
+  if (i != text.size()) return QString::fromStdString(text);
+  bool ok = false;
+  const double value = QString::fromStdString(text).toDouble(&ok);
+  if (!ok) return QString::fromStdString(text);
+  QLocale locale;
+  if (!thousands) locale.setNumberOptions(QLocale::OmitGroupSeparator);
+  return locale.toString(value, 'f', decimals);
 }
 
 bool TextGridModel::setData(const QModelIndex& index, const QVariant& value, int role) {

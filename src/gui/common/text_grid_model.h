@@ -14,6 +14,10 @@ namespace kavrel {
 class TextGrid;
 class UserDialogs;
 
+// A number formatted with a period and no grouping ("113587", "-0.0123") in the locale's form
+// with the same decimals ("113,587", "-0,0123" in a German locale); other text as it is.
+QString LocaleNumberText(const std::string& text, bool thousands = true);
+
 class TextGridModel final : public QAbstractTableModel {
   Q_OBJECT
  public:
@@ -24,7 +28,10 @@ class TextGridModel final : public QAbstractTableModel {
     char DecimalSeparator = '.';       // as the cells hold numbers
     bool Thousands = true;             // thousands separators in shown numbers
     bool Reformat = true;              // false: numbers come formatted, shown as they are
-    int FirstEditableColumn = 1;       // grid columns before it are read only
+    // With Reformat false: a formatted number is shown with the locale's separators, keeping
+    // its decimals.
+    bool LocaleNumbers = false;
+    int FirstEditableColumn = 1;  // grid columns before it are read only
     // Grid columns of counts (none when the first is 0): a whole number there is shown without
     // decimals.
     int FirstCountColumn = 0;

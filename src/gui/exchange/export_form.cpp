@@ -42,7 +42,8 @@ TExportForm::TExportForm(Environment environment, QWidget* parent)
       select_(new QPushButton("Select")),
       change_(new QPushButton("Change")),
       sensitivity_(new QCheckBox("Sensitivity")),
-      uncertainty_(new QCheckBox("Uncertainty")) {
+      uncertainty_(new QCheckBox("Uncertainty")),
+      period_(new QCheckBox("Decimal point \".\" for other programs")) {
   auto* formatBox = RadioBox("Export format", formats_,
                              {"Prevent (*.mdb)", "MS Access (*.mdb)", "MS Excel (*.xls)",
                               "Comma delimited file (*.csv)", "MS Excel 2007+ (*.xlsx)"});
@@ -58,6 +59,11 @@ TExportForm::TExportForm(Environment environment, QWidget* parent)
   display->addWidget(rates_, 0, 1);
   display->addWidget(new QLabel("Decimals"), 1, 0);
   display->addWidget(decimals_, 1, 1);
+  display->addWidget(period_, 2, 0, 1, 2);
+  period_->setToolTip(
+      "Comma delimited files: figures with a period and fields parted by commas, whatever this "
+      "computer's decimal separator; otherwise figures as this computer writes them (with a "
+      "decimal comma the fields are parted by semicolons)");
   auto* ageBox = new QGroupBox("Age groups schedule");
   auto* ageLayout = new QHBoxLayout(ageBox);
   ageLayout->addWidget(ageName_, 1);
@@ -107,6 +113,8 @@ TExportForm::TExportForm(Environment environment, QWidget* parent)
           [this](bool on) { state_.IncludeSensitivity = on; });
   connect(uncertainty_, &QCheckBox::toggled, this,
           [this](bool on) { state_.IncludeUncertainty = on; });
+  connect(period_, &QCheckBox::toggled, this,
+          [this](bool on) { state_.DecimalSeparator = on ? '.' : LocaleDecimalSeparator(); });
   connect(select_, &QPushButton::clicked, this, &TExportForm::Select);
   connect(change_, &QPushButton::clicked, this, &TExportForm::ChangeAgeGroups);
   connect(file, &QPushButton::clicked, this, &TExportForm::ChooseFile);
@@ -119,6 +127,7 @@ void TExportForm::Prepare(const PopulationSeries& population, int maxAge,
   population_ = &population;
   maxAge_ = maxAge;
   state_.RatesIndex = 0;  // back at "1" whenever the window opens
+  if (!period_->isChecked()) state_.DecimalSeparator = LocaleDecimalSeparator();
   setWindowTitle(QString::fromStdString(caption + ": Export results"));
   const TableCursor& cursor = env_.Data.KavrelTable1();
   const std::string name =
@@ -213,6 +222,8 @@ void TExportForm::Show() {
   uncertainty_->setChecked(state_.IncludeUncertainty);
   sensitivity_->setEnabled(state_.IsTableFormat());
   uncertainty_->setEnabled(state_.IsTableFormat());
+  period_->setChecked(state_.DecimalSeparator == '.' && LocaleDecimalSeparator() != '.');
+  period_->setEnabled(state_.Format == ExportFormat::kCsv && LocaleDecimalSeparator() != '.');
   ageName_->setText(QString::fromStdString(env_.CurrentAgeGroups.Name));
 }
 

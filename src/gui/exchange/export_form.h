@@ -79,6 +79,7 @@ class TExportForm final : public QDialog {
   QPushButton* change_;
   QCheckBox* sensitivity_;
   QCheckBox* uncertainty_;
+  QCheckBox* period_;
 };
 
 }  // namespace kavrel

@@ -194,6 +194,7 @@ void TGrafForm::Rebuild() {
       band = new QAreaSeries;
       band->setUpperSeries(new QLineSeries(band));
       band->setLowerSeries(new QLineSeries(band));
+      band->setName(QString::fromStdString(lines_[k].Title));
       chart_->addSeries(band);
       band->attachAxis(age_);
       for (QLegendMarker* marker : chart_->legend()->markers(band)) marker->setVisible(false);
@@ -226,7 +227,8 @@ void TGrafForm::ApplyStyle(int k) {
   pen.setWidth(line.Width);
   if (line.Dashed) pen.setStyle(Qt::DashLine);
   series->setPen(pen);
-  series->setVisible(line.Visible);
+  // A band alone has no line of its own: the legend names the band.
+  series->setVisible(line.Visible && !line.BandOnly);
   for (QAbstractAxis* axis : series->attachedAxes()) {
     if (axis != age_) series->detachAxis(axis);
   }
@@ -235,7 +237,7 @@ void TGrafForm::ApplyStyle(int k) {
   series->setName(QString::fromStdString(line.Title) + (line.RightAxis ? " (right axis)" : ""));
   // A line left out of the legend (the upper bound of an interval) keeps its colour there.
   for (QLegendMarker* marker : chart_->legend()->markers(series)) {
-    marker->setVisible(line.InLegend && line.Visible);
+    marker->setVisible(line.InLegend && line.Visible && !line.BandOnly);
   }
   if (QScatterSeries* marks = points_[static_cast<std::size_t>(k)]; marks != nullptr) {
     marks->setColor(ToQColor(line.LineColour));
@@ -249,7 +251,7 @@ void TGrafForm::ApplyStyle(int k) {
   }
   if (QAreaSeries* band = bands_[static_cast<std::size_t>(k)]; band != nullptr) {
     QColor fill = ToQColor(line.LineColour);
-    fill.setAlpha(60);
+    fill.setAlpha(line.BandOnly ? 90 : 60);
     band->setBrush(fill);
     band->setPen(Qt::NoPen);
     band->setVisible(line.Visible);
@@ -257,7 +259,9 @@ void TGrafForm::ApplyStyle(int k) {
       if (axis != age_) band->detachAxis(axis);
     }
     band->attachAxis(line.RightAxis ? right_ : left_);
-    for (QLegendMarker* marker : chart_->legend()->markers(band)) marker->setVisible(false);
+    for (QLegendMarker* marker : chart_->legend()->markers(band)) {
+      marker->setVisible(line.BandOnly && line.InLegend && line.Visible);
+    }
   }
 }
 
@@ -305,9 +309,19 @@ void TGrafForm::AdjustAxes() {
     for (const PlotLine& line : lines_) {
       if (line.RightAxis != right || !line.Visible || line.Data == nullptr) continue;
       used = true;
+      double own = 0.0;
       for (int a = 0; a <= std::min(maxAge_, kHighestPossibleAge); ++a) {
-        largest = std::max(largest, (*line.Data)[a]);
+        own = std::max(own, (*line.Data)[a]);
       }
+      // An interval drawn as a band alone is seen whole, up to where bands are cut off.
+      double band = 0.0;
+      if (line.BandOnly && line.BandUpper != nullptr) {
+        for (int a = 0; a <= std::min(maxAge_, kHighestPossibleAge); ++a) {
+          const double high = (*line.BandUpper)[a];
+          if (std::isfinite(high)) band = std::max(band, std::min(high, 4.0 * own));
+        }
+      }
+      largest = std::max({largest, own, band});
     }
     const auto fixed = FixedAxisMaximum(lines_, right, maxAge_);
     // Ticks at round values, the axis ending at the first one above the highest value.
@@ -318,6 +332,7 @@ void TGrafForm::AdjustAxes() {
     axis->setTickInterval(ticks.Step);
     axis->setLabelFormat(QString("%.%1f").arg(ticks.Decimals));
     axis->setVisible(!right || used);
+    axis->setTitleText(QString::fromStdString(AxisTitle(lines_, right)));
   }
 }
 

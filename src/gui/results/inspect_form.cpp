@@ -295,7 +295,7 @@ void TInspectForm::ShowSensitivity() {
       SensitivityTableTitle(variant),
       [model, &variant, &disease, sex](const TableRequest& request) {
         return SensitivityTable(variant, disease, sex, model->Population(), model->MaxAge(),
-                                model->TableGroups(), request);
+                                model->TableGroups(), request, model->View());
       },
       this, &model_->View());
   window->show();

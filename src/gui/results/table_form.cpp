@@ -24,6 +24,7 @@
 
 #include "core/agesched/age_groups.h"
 #include "core/base/user_dialogs.h"
+#include "core/exchange/pasted_block.h"
 #include "core/results/view_options.h"
 #include "gui/common/form_helpers.h"
 #include "gui/common/help.h"
@@ -41,8 +42,9 @@ TTableForm::TTableForm(std::string title, Builder builder, QWidget* parent,
                                 .Editable = false,
                                 .FirstNumericColumn = 1,
                                 .DecimalSeparator = '.',
-                                .Thousands = false,
-                                .Reformat = false},  // the cells come formatted
+                                .Thousands = true,
+                                .Reformat = false,  // the cells come formatted
+                                .LocaleNumbers = true},
                                this)),
       view_(new QTableView),
       numbers_(new QCheckBox("Numbers")),
@@ -339,7 +341,19 @@ void TTableForm::StoreData() {
 
 void TTableForm::DefineAgeGroups() {
   if (!Services().DefineAgeGroups) return;
+  // The editor opens on the groups the table shows.
   auto groups = std::make_unique<Tagegrouplist>();
+  if (groups_) {
+    *groups = groups_->Copy();
+  } else {
+    for (const auto& row : text_.Rows) {
+      if (row.empty()) continue;
+      const auto span = ReadAgeLabel(row.front(), kHighestPossibleAge);
+      if (!span) continue;  // "All ages" and the blank row before it
+      groups->Groups.push_back(
+          std::make_unique<Tagegroup>(span->Lage, span->Hage, kHighestPossibleAge));
+    }
+  }
   Services().DefineAgeGroups(*groups);
   if (groups->Groups.empty()) return;
   groups_ = std::move(groups);
@@ -362,6 +376,7 @@ QPushButton* TTableForm::Button(const QString& text) const { return FindButton(t
 
 void TTableForm::ShowAsPlainTable() {
   plain_ = true;
+  SetHelpTopic(this, 5120);  // the fit report, the only table shown so
   for (QWidget* control :
        std::initializer_list<QWidget*>{numbers_, rates_, decimals_, optionsButton_}) {
     control->hide();

@@ -60,6 +60,7 @@ class TTableForm final : public QWidget {
   // A table of other figures than rates (the fit report): no rates, numbers, decimals or options
   // controls, and the caption as given.
   void ShowAsPlainTable();
+  bool IsPlainTable() const { return plain_; }
   // Ctrl+C and the pop-up "Copy": the selected cells, or the whole table with its headings when
   // no more than one cell is selected, as tab-separated text a spreadsheet pastes into cells.
   void Copy();

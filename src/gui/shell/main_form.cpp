@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QPageSetupDialog>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
@@ -107,7 +108,12 @@ TMainForm::TMainForm(Environment environment, QWidget* parent)
   // Help from every window: its button and F1 open its topic here.
   SetHelpHandler([this](QWidget*, int topic) { ShowHelp(topic); });
   SetProgramDialogs(&env_.Dialogs);
-  SetStatusHandler([this](const QString& text) { statusBar()->showMessage(text, 20000); });
+  // Every confirmation (saved, exported, copied, compacted, cancelled) also goes to the messages
+  // window, which keeps what the status line shows for a moment.
+  SetStatusHandler([this](const QString& text) {
+    statusBar()->showMessage(text, 20000);
+    env_.Log.AddMessage(text.toStdString());
+  });
   qApp->installEventFilter(NewHelpKeyFilter(this));
   about_ = new AboutBox(this);
   notes_ = new NotesWindow(model_, nullptr);
@@ -142,42 +148,29 @@ TMainForm::TMainForm(Environment environment, QWidget* parent)
                            env_.Settings.CurrentDatasetName, true, 0, 0, 4, &model_.InputDisplay});
        }},
       processForm_));
-  processForm_->SetViewOptions(&model_.ViewWindow, [this] {
-    viewForm_->Show();
-    viewForm_->exec();
-  });
+  processForm_->SetViewOptions(&model_.ViewWindow, [this] { ShowViewOptions(); });
   inspectForm_ = new TInspectForm(env_.Data, env_.Dialogs, env_.Log, this);
   sensForm_ = new TSensOpForm(model_.AnalysisWindow, this);
   analysisForm_ = new TUncertForm(
       {env_.Dialogs, *sensForm_, model_.ViewWindow, model_.Population, model_.TableAgeGroups,
-       [this] {
-         viewForm_->Show();
-         viewForm_->exec();
-       },
-       [this] {
-         calcForm_->Show();
-         calcForm_->exec();
-       },
-       [this] {
-         amoebaForm_->Show();
-         amoebaForm_->exec();
-       },
-       [this] { ToggleNotes(); }, [this] { ShowStorage(); }},
+       [this] { ShowViewOptions(); }, [this] { ShowCalcOptions(); },
+       [this] { ShowSimplexOptions(); }, [this] { ToggleNotes(); }, [this] { ShowStorage(); }},
       this);
   analysisForm_->setWindowModality(Qt::WindowModal);
   copyForm_ = new TCopyForm(env_.Settings, env_.Data, env_.Dialogs, this);
-  preferencesForm_ =
-      new TSetprefForm({model_.Preferences, [this] { return model_.Windows(); }, env_.Data,
-                        env_.Dialogs, [this](int topic) { ShowHelp(topic); },
-                        [this] {
-                          calcForm_->Show();
-                          calcForm_->exec();
-                        },
-                        [this] {
-                          amoebaForm_->Show();
-                          amoebaForm_->exec();
-                        }},
-                       this);
+  preferencesForm_ = new TSetprefForm({.Preferences = model_.Preferences,
+                                       .Windows = [this] { return model_.Windows(); },
+                                       .Data = env_.Data,
+                                       .Dialogs = env_.Dialogs,
+                                       .ShowHelp = [this](int topic) { ShowHelp(topic); },
+                                       .CalculationOptions = [this] { ShowCalcOptions(); },
+                                       .SimplexOptions = [this] { ShowSimplexOptions(); },
+                                       .GraphTableOptions = [this] { ShowViewOptions(); },
+                                       .FitOptions = [this] { ShowFitOptions(); },
+                                       .AnalysisOptions = [this] { ShowAnalysisOptions(); },
+                                       .Changed = [this] { model_.PreferencesChanged(); },
+                                       .Settings = &env_.Settings},
+                                      this);
   preferencesForm_->setWindowModality(Qt::WindowModal);
   copyForm_->setWindowModality(Qt::WindowModal);
   exportForm_ = new TExportForm(
@@ -226,9 +219,24 @@ TMainForm::TMainForm(Environment environment, QWidget* parent)
                                      ageGroupForm_->windowModality();
                                  ageGroupForm_->setWindowModality(Qt::ApplicationModal);
                                  currentAgeGroups_->Name = "Standard";
-                                 ageGroupForm_->SetMaxAge(env_.Settings.MaxAge);
+                                 // The groups the table shows, cut to the data set's ages.
+                                 const int maxAge = env_.Settings.MaxAge;
+                                 if (!groups.Groups.empty()) currentAgeGroups_->Clear();
+                                 for (const auto& group : groups.Groups) {
+                                   if (group->Lage > maxAge) break;
+                                   currentAgeGroups_->Groups.push_back(std::make_unique<Tagegroup>(
+                                       group->Lage, std::min(group->Hage, maxAge + 1), maxAge));
+                                 }
+                                 ageGroupForm_->SetMaxAge(maxAge);
+                                 // The table stays in front when the editor closes, not the main
+                                 // window the editor belongs to.
+                                 const QPointer<QWidget> caller = QApplication::activeWindow();
                                  ageGroupForm_->Run();
                                  ageGroupForm_->setWindowModality(modality);
+                                 if (caller) {
+                                   caller->raise();
+                                   caller->activateWindow();
+                                 }
                                  groups = currentAgeGroups_->Copy();
                                },
                                [this](const TextGrid& grid, const std::vector<std::string>& lines) {
@@ -285,7 +293,8 @@ void TMainForm::StartProcess() {
   if (!disease) return;
   ProcessingWindow window({*disease, env_.Data, env_.Dialogs, env_.Log, model_.Population,
                            env_.Settings.MaxAge, model_.CalcWindow, model_.SimplexWindow,
-                           model_.ViewWindow, &model_.TableAgeGroups, &model_.FitWindow});
+                           model_.ViewWindow, &model_.TableAgeGroups, &model_.FitWindow, '.',
+                           [this] { model_.OptionsWindowClosed(); }});
   if (notes_->isVisible()) notes_->close();
   processForm_->Process(window, model_.CalcWindow.OpenGraph, model_.CalcWindow.OpenTable);
   model_.UpdateResultButtons();  // a saved result enables them
@@ -320,7 +329,7 @@ void TMainForm::AnalyseResults() {
       {env_.Data, env_.Dialogs, env_.Log, env_.Settings.MaxAge, model_.Population.AllCauseMortality,
        model_.AnalysisWindow, random,
        UncertaintyAgeGroups(&env_.Data, model_.Preferences.Table.Age[5], env_.Settings.MaxAge), 0,
-       &model_.Population.PopulationNumbers},
+       &model_.Population.PopulationNumbers, [] { return ClockSeed(); }},
       *disease);
   analysisForm_->Analyse(
       analysis, model_.Caption() + ": " + disease->DiseaseName + ", Sensitivity and Uncertainty",
@@ -433,28 +442,11 @@ void TMainForm::BuildMenus() {
     }
   });
   QMenu* options = menuBar()->addMenu("&Options");
-  add(options, "&Graphs and tables", [this] {
-    viewForm_->Show();
-    viewForm_->exec();
-  });
-  add(options, "&Calculation", [this] {
-    if (calcForm_->parentWidget() != this) calcForm_->setParent(this, calcForm_->windowFlags());
-    calcForm_->Show();
-    calcForm_->exec();
-  });
-  add(options, "&Smooth and fit", [this] {
-    if (fitForm_->parentWidget() != this) fitForm_->setParent(this, fitForm_->windowFlags());
-    fitForm_->Show();
-    fitForm_->exec();
-  });
-  add(options, "&Downhill simplex", [this] {
-    amoebaForm_->Show();
-    amoebaForm_->exec();
-  });
-  add(options, "Sensitivity and &uncertainty", [this] {
-    sensForm_->Show();
-    sensForm_->exec();
-  });
+  add(options, "&Graphs and tables", [this] { ShowViewOptions(); });
+  add(options, "&Calculation", [this] { ShowCalcOptions(); });
+  add(options, "&Smooth and fit", [this] { ShowFitOptions(); });
+  add(options, "&Downhill simplex", [this] { ShowSimplexOptions(); });
+  add(options, "Sensitivity and &uncertainty", [this] { ShowAnalysisOptions(); });
   options->addSeparator();
   add(options, "&Preferences", [this] { preferencesForm_->exec(); });
   QMenu* help = menuBar()->addMenu("&Help");
@@ -462,6 +454,33 @@ void TMainForm::BuildMenus() {
   help->addSeparator();
   add(help, "&About", [this] { about_->exec(); });
   datasetMenus_ = {population, diseases, windowsMenu_, options};
+}
+
+void TMainForm::ShowViewOptions() {
+  viewForm_->Show();
+  viewForm_->exec();
+}
+
+void TMainForm::ShowCalcOptions() {
+  if (calcForm_->parentWidget() != this) calcForm_->setParent(this, calcForm_->windowFlags());
+  calcForm_->Show();
+  calcForm_->exec();
+}
+
+void TMainForm::ShowFitOptions() {
+  if (fitForm_->parentWidget() != this) fitForm_->setParent(this, fitForm_->windowFlags());
+  fitForm_->Show();
+  fitForm_->exec();
+}
+
+void TMainForm::ShowSimplexOptions() {
+  amoebaForm_->Show();
+  amoebaForm_->exec();
+}
+
+void TMainForm::ShowAnalysisOptions() {
+  sensForm_->Show();
+  sensForm_->exec();
 }
 
 void TMainForm::BuildDiseaseArea() {
@@ -626,7 +645,11 @@ void TMainForm::Refresh() {
 bool TMainForm::StartUp() {
   bool go = true;
   Run([&] { go = model_.Start() == StartUp::kContinue; });
-  return go;
+  if (!go) return false;
+  // Where the last session left off: its preference set and, when asked for, its data set.
+  Run([&] { model_.RestoreLastSession(); });
+  Refresh();
+  return true;
 }
 
 void TMainForm::OpenCollection() {

@@ -149,6 +149,12 @@ class TMainForm final : public QMainWindow {
   // Stores pending notes and a pending name or code edit; false (the error shown) if it failed.
   bool StoreEdits();
   void RaiseNotes();
+  // The option windows, modal, from the menu, the preferences window or another window.
+  void ShowViewOptions();
+  void ShowCalcOptions();
+  void ShowFitOptions();
+  void ShowSimplexOptions();
+  void ShowAnalysisOptions();
   void BuildMenus();
   void BuildDiseaseArea();
   void ShowDisease();

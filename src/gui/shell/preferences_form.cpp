@@ -1,6 +1,7 @@
 #include "gui/shell/preferences_form.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -11,13 +12,18 @@
 
 #include "core/base/user_dialogs.h"
 #include "core/shell/preferences.h"
+#include "core/store/settings.h"
 #include "gui/common/form_helpers.h"
 #include "gui/common/help.h"
 
 namespace kavrel {
 
 TSetprefForm::TSetprefForm(Environment environment, QWidget* parent)
-    : QDialog(parent), env_(std::move(environment)), current_(new QLabel), name_(new QLineEdit) {
+    : QDialog(parent),
+      env_(std::move(environment)),
+      current_(new QLabel),
+      name_(new QLineEdit),
+      reopen_(new QCheckBox("Open the last data set at start")) {
   setWindowTitle("Preferences");
   auto* current = new QGroupBox("Current preferences set");
   auto* currentLayout = new QHBoxLayout(current);
@@ -52,6 +58,17 @@ TSetprefForm::TSetprefForm(Environment environment, QWidget* parent)
   auto* restore = new QPushButton("Restore");
   defaultsLayout->addWidget(restore);
 
+  // Kept for the program, not in a preference set: it says where the next start begins.
+  reopen_->setToolTip(
+      "At start, open the data set last opened in the current collection, with the preference "
+      "set last chosen there");
+  reopen_->setVisible(env_.Settings != nullptr);
+  connect(reopen_, &QCheckBox::toggled, this, [this](bool on) {
+    if (env_.Settings == nullptr || env_.Settings->Remembered.ReopenDataset == on) return;
+    env_.Settings->Remembered.ReopenDataset = on;
+    SaveRemembered(*env_.Settings);
+  });
+
   auto* help = new QPushButton("Help");
   auto* close = new QPushButton("&Close");
   auto* bottom = new QHBoxLayout;
@@ -66,6 +83,7 @@ TSetprefForm::TSetprefForm(Environment environment, QWidget* parent)
   layout->addWidget(ages);
   layout->addWidget(save);
   layout->addLayout(row);
+  layout->addWidget(reopen_);
   layout->addLayout(bottom);
 
   // The option windows from the pop-up menu.
@@ -76,11 +94,11 @@ TSetprefForm::TSetprefForm(Environment environment, QWidget* parent)
     if (open) connect(action, &QAction::triggered, this, [open] { open(); });
     addAction(action);
   };
-  menuItem("Graph and table options", nullptr);
+  menuItem("Graph and table options", env_.GraphTableOptions);
   menuItem("Calculation options", env_.CalculationOptions);
-  menuItem("Smooth and fit options", nullptr);
+  menuItem("Smooth and fit options", env_.FitOptions);
   menuItem("Downhill simplex options", env_.SimplexOptions);
-  menuItem("Sensitivity and uncertainty options", nullptr);
+  menuItem("Sensitivity and uncertainty options", env_.AnalysisOptions);
 
   connect(saveButton, &QPushButton::clicked, this, &TSetprefForm::Save);
   connect(read, &QPushButton::clicked, this, &TSetprefForm::Read);
@@ -102,12 +120,14 @@ void TSetprefForm::Show() {
   const QString name = QString::fromStdString(env_.Preferences.Name);
   current_->setText(name);
   name_->setText(name);
+  if (env_.Settings != nullptr) reopen_->setChecked(env_.Settings->Remembered.ReopenDataset);
 }
 
 template <typename Command>
 void TSetprefForm::Do(Command&& command) {
   RunCommand(env_.Dialogs, command, {}, true);
   current_->setText(QString::fromStdString(env_.Preferences.Name));
+  if (env_.Changed) RunCommand(env_.Dialogs, env_.Changed, {}, true);
 }
 
 void TSetprefForm::Save() {

@@ -8,6 +8,7 @@
 
 #include <QDialog>
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -18,6 +19,7 @@ class TDataKavrel;
 class Tpreferences;
 class UserDialogs;
 struct PreferenceWindows;
+struct SettingsState;
 
 class TSetprefForm final : public QDialog {
   Q_OBJECT
@@ -31,6 +33,13 @@ class TSetprefForm final : public QDialog {
     // The pop-up menu's option windows (null: not available).
     std::function<void()> CalculationOptions;
     std::function<void()> SimplexOptions;
+    std::function<void()> GraphTableOptions = nullptr;
+    std::function<void()> FitOptions = nullptr;
+    std::function<void()> AnalysisOptions = nullptr;
+    // After every command: the set or its age groups may have changed.
+    std::function<void()> Changed = nullptr;
+    // Where "Open the last data set at start" is kept (null: not shown).
+    SettingsState* Settings = nullptr;
   };
   explicit TSetprefForm(Environment environment, QWidget* parent = nullptr);
 
@@ -42,6 +51,7 @@ class TSetprefForm final : public QDialog {
   void ChooseAgeGroups(int which);
 
   QLabel* CurrentName() const { return current_; }
+  QCheckBox* ReopenBox() const { return reopen_; }
   QLineEdit* NameEdit() const { return name_; }
   QPushButton* Button(const QString& text) const;
 
@@ -55,6 +65,7 @@ class TSetprefForm final : public QDialog {
   Environment env_;
   QLabel* current_;
   QLineEdit* name_;
+  QCheckBox* reopen_;
 };
 
 }  // namespace kavrel

@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -32,6 +33,7 @@ TProcessForm::TProcessForm(UserDialogs& dialogs, QWidget* parent)
       apply_(new QCheckBox("Apply")),
       fromOutput_(new QPushButton("From output")),
       saveResult_(new QPushButton("&Save result")),
+      method_(new QLabel),
       trendForm_(new TTrendForm(dialogs, this)) {
   const auto group = [](const char* title, std::initializer_list<QWidget*> widgets) {
     auto* box = new QGroupBox(title);
@@ -60,7 +62,9 @@ TProcessForm::TProcessForm(UserDialogs& dialogs, QWidget* parent)
   right->addWidget(group("Adjust input", {variable, saveChanges}));
   right->addWidget(group("Time trends", {setTrends, apply_}));
   right->addWidget(group("View data", {graph, table, fit, viewOptions}));
-  right->addWidget(group("Calculation", {calculate, options}));
+  right->addWidget(group("Calculation", {calculate, options, method_}));
+  method_->setWordWrap(true);
+  method_->setToolTip("Options are kept per sex: the method shown is the one Calculate uses");
   right->addStretch();
   auto* columns = new QHBoxLayout;
   columns->addLayout(left, 1);
@@ -200,6 +204,7 @@ void TProcessForm::Show() {
   apply_->setChecked(state.TrendApplyChecked);
   fromOutput_->setEnabled(state.FromOutputEnabled);
   saveResult_->setEnabled(state.SaveResultEnabled);
+  method_->setText(QString::fromStdString(model_->MethodNote()));
   for (TTableForm* table : Tables()) table->Recompute();
   // New output or input lines join the graphs; the others take the new values.
   for (TGrafForm* graph : Graphs()) graph->SetLines(model_->GraphLines());
@@ -232,7 +237,10 @@ void TProcessForm::SaveResult() {
   if (saved.empty()) return;
   // Saved under a new name: the window, its tables and graphs say so.
   setWindowTitle(QString::fromStdString(model_->Caption()));
-  for (TTableForm* table : Tables()) table->SetTitle(model_->TableTitle());
+  // The fit report keeps a title of its own kind.
+  for (TTableForm* table : Tables()) {
+    table->SetTitle(table->IsPlainTable() ? model_->FitTitle() : model_->TableTitle());
+  }
   for (TGrafForm* graph : Graphs()) graph->ShowGraph(model_->GraphCaption(), kProcessingGraphTitle);
   ShowStatus(QString::fromStdString(saved));
 }
@@ -302,8 +310,10 @@ void TProcessForm::done(int result) {
   // A calculated result is not thrown away without a question.
   if (model_ != nullptr) {
     bool mayClose = false;  // stays false when the question or the save fails
+    model_->SavedOnClose.clear();
     Do([&] { mayClose = model_->MayClose(); });
     if (!mayClose) return;
+    if (!model_->SavedOnClose.empty()) ShowStatus(QString::fromStdString(model_->SavedOnClose));
   }
   // Closing ends the processing of the disease: its tables go with it.
   for (TTableForm* table : Tables()) table->close();

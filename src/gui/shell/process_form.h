@@ -11,6 +11,7 @@
 #include <QPointer>
 
 class QCheckBox;
+class QLabel;
 class QListWidget;
 class QPushButton;
 
@@ -75,6 +76,7 @@ class TProcessForm final : public QDialog {
   QPushButton* Button(const QString& text) const;
   QListWidget* Available() const { return available_; }
   QCheckBox* Apply() const { return apply_; }
+  QLabel* MethodLabel() const { return method_; }
   std::vector<TTableForm*> Tables() const;
 
  protected:
@@ -99,6 +101,7 @@ class TProcessForm final : public QDialog {
   QCheckBox* apply_;
   QPushButton* fromOutput_;
   QPushButton* saveResult_;
+  QLabel* method_;
   std::vector<QPointer<TTableForm>> tables_;
   std::vector<QPointer<TGrafForm>> graphs_;  // OpenGraphs
   TTrendForm* trendForm_;

@@ -19,6 +19,7 @@
 #include "core/shell/main_window_model.h"
 #include "core/store/data_kavrel.h"
 #include "core/store/database.h"
+#include "core/store/settings.h"
 #include "gui/common/background.h"
 #include "gui/common/busy_cursor.h"
 #include "gui/common/help.h"
@@ -259,6 +260,16 @@ void TDatasetForm::Bind() {
   for (const auto& row : rows_) grid_->addItem(Q(row.Name));
   loading_ = false;
   pages_->setCurrentIndex(0);
+  // The list opens on the data set in use, else on the one last opened in this collection, else
+  // where it was left.
+  const RememberedState& remembered = env_.Settings.Remembered;
+  const std::string& wanted = env_.Data.DatasetIsOpen() ? env_.Settings.CurrentDatasetName
+                              : remembered.DatasetCollection == env_.Settings.CurrentCollectionFile
+                                  ? remembered.Dataset
+                                  : std::string();
+  for (std::size_t k = 0; k < rows_.size() && !wanted.empty(); ++k) {
+    if (rows_[k].Name == wanted) selected_ = static_cast<int>(k);
+  }
   if (!rows_.empty()) {
     grid_->setCurrentRow(std::max(0, std::min(selected_, static_cast<int>(rows_.size()) - 1)));
   }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -346,18 +347,44 @@ TEST_F(AnalysisTest, WindowModels) {
   EXPECT_EQ(lines[3].Data, &variant.Outputs[kPrevalence]);
   EXPECT_EQ(SensitivityGraphTitle(variant),
             "Original (o) and sensitivity (s) results, Incidence, -5%");
+  // Its table shows the outputs the "Output data" boxes choose, in both groups.
+  const auto headers = [&](const ViewOptionsState& options) {
+    return SensitivityTable(variant, disease, kMales, population, maxAge,
+                            FiveYearGroups(maxAge, "Standard"), TableRequest{}, options)
+        .Headers;
+  };
+  const auto count = [](const std::vector<std::string>& all, const std::string& caption) {
+    return std::count_if(all.begin(), all.end(),
+                         [&](const std::string& h) { return h.rfind(caption, 0) == 0; });
+  };
+  EXPECT_EQ(count(headers(view), "Prevalence"), 2);
+  ViewOptionsState fewer = view;
+  fewer.OutputVisible[kPrevalence] = false;
+  fewer.OutputVisible[kVariableCount] = false;  // "Age of onset"
+  EXPECT_EQ(count(headers(fewer), "Prevalence"), 0);
+  EXPECT_EQ(count(headers(fewer), "Age of onset"), 0);
+  EXPECT_EQ(headers(fewer).size(), headers(view).size() - 4);
   window.SetKind(AnalysisWindow::Kind::kUncertainty);
   EXPECT_FALSE(window.ResultsEnabled());
   EXPECT_EQ(window.IntervalsLabel(), "50% 60% 70% 80% 90% ");
-  // Uncertainty graphs: the central value, then two lines per interval, one of them in the legend.
-  const auto bands =
-      UncertaintyPlotLines(kPrevalence, disease, kMales, window.Uncertainty->Summary, view);
-  ASSERT_EQ(bands.size(), 11u);
-  EXPECT_EQ(bands[0].Data, &disease.OutputSeries[kPrevalence][kMales]);
-  EXPECT_EQ(bands[1].Title, "UI 50%");
-  EXPECT_TRUE(bands[1].InLegend);
-  EXPECT_FALSE(bands[2].InLegend);
-  EXPECT_EQ(bands[1].LineColour, view.UncertaintyColours[1]);
+  // Uncertainty graphs: a shaded band per interval, the widest first, then the central line over
+  // them.
+  const Tuncertsummary& summary = window.Uncertainty->Summary;
+  const auto bands = UncertaintyPlotLines(kPrevalence, disease, kMales, summary, view);
+  ASSERT_EQ(bands.size(), 6u);
+  EXPECT_EQ(bands[0].Title, "UI 90%");
+  EXPECT_EQ(bands[4].Title, "UI 50%");
+  for (int k = 0; k < 5; ++k) {
+    const PlotLine& band = bands[static_cast<std::size_t>(k)];
+    const Tuncertsuminst& interval = summary.Intervals[static_cast<std::size_t>(4 - k)];
+    EXPECT_TRUE(band.BandOnly && band.InLegend) << k;
+    EXPECT_EQ(band.BandLower, &interval.Bounds[kPrevalence][0]);
+    EXPECT_EQ(band.BandUpper, &interval.Bounds[kPrevalence][1]);
+    EXPECT_EQ(band.LineColour, view.UncertaintyColours[static_cast<std::size_t>(interval.Number)]);
+  }
+  EXPECT_EQ(bands[5].Title, "Central value");
+  EXPECT_FALSE(bands[5].BandOnly);
+  EXPECT_EQ(bands[5].Data, &disease.OutputSeries[kPrevalence][kMales]);
   // Uncertainty from the fit needs no checked input, but a fit: a disease calculated plainly
   // (incidence, remission and case fatality given) is refused, saying why, and nothing is kept.
   window.FromFit = true;
@@ -452,6 +479,45 @@ TEST_F(AnalysisTest, WindowModels) {
   EXPECT_EQ(again.CurrentKind(), AnalysisWindow::Kind::kUncertainty);
   EXPECT_TRUE(again.SaveFull);
   again.Close();
+}
+
+// Every uncertainty run of the window draws from a seed of its own: shown, logged and saved with
+// the results, and the same seed draws the same runs again.
+TEST_F(AnalysisTest, EachUncertaintyRunHasASeedThatRepeatsIt) {
+  AnalysisOptionsState analysisOptions;
+  analysisOptions.Generator = 5;
+  RandomSource random(1, 99u);
+  std::uint32_t next = 4242;
+  AnalysisWindow window(
+      {data, dialogs, log, maxAge, population.AllCauseMortality, analysisOptions, random,
+       FiveYearGroups(maxAge, "Standard"), 2, nullptr, [&next] { return next; }},
+      disease);
+  window.Show();
+  window.SetKind(AnalysisWindow::Kind::kUncertainty);
+  window.Uncertainty->Iterations = 4;
+  EXPECT_FALSE(window.RunSeed.has_value());
+  ASSERT_TRUE(window.Start(progress));
+  const UncertaintyRunSeed expected{5, 4242, 4, false};
+  EXPECT_EQ(window.RunSeed, expected);
+  EXPECT_EQ(RunSeedText(expected), "Seed 4242 (generator 5, 4 iterations)");
+  EXPECT_NE(log.Lines().back().find("Seed 4242 (generator 5, 4 iterations)"), std::string::npos);
+  const std::vector<Tresultin> first = window.Uncertainty->Runs;
+  ASSERT_EQ(first.size(), 4u);
+  ASSERT_TRUE(window.Save());
+  EXPECT_EQ(LoadRunSeed(data, disease.InputId, kMales), expected);
+  EXPECT_FALSE(LoadRunSeed(data, disease.InputId, kFemales).has_value());
+
+  ASSERT_TRUE(window.Start(progress));  // the same seed: the same draws
+  ASSERT_EQ(window.Uncertainty->Runs.size(), first.size());
+  for (std::size_t k = 0; k < first.size(); ++k) {
+    EXPECT_EQ(window.Uncertainty->Runs[k].Outputs[kPrevalence], first[k].Outputs[kPrevalence]);
+  }
+  next = 7;
+  ASSERT_TRUE(window.Start(progress));
+  EXPECT_NE(window.Uncertainty->Runs[0].Outputs[kPrevalence], first[0].Outputs[kPrevalence]);
+  dialogs.Push(DialogButton::kOK);  // replace the stored summary
+  ASSERT_TRUE(window.Save());
+  EXPECT_EQ(LoadRunSeed(data, disease.InputId, kMales)->Seed, 7u);
 }
 
 }  // namespace

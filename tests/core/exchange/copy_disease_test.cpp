@@ -206,12 +206,23 @@ TEST_F(CopyDiseaseTest, CopyWindowListsChoosesAndCopies) {
                 .RecordCount(),
             1);
 
+  // The open data set under the disease's own name: refused, whatever else is chosen with it.
+  Database::Open(dir.File("Local.mdb"))
+      .Exec("insert into Datasets (DataSetName, DataBaseName, HighestAge) values ('Self', " +
+            Quote(data.DatasetFile()) + ", 100)");
+  ASSERT_TRUE(window.ChooseCollection(dir.File("Local.mdb")));
+  ASSERT_EQ(window.Datasets.size(), 2u);
+  EXPECT_EQ(window.Datasets[0].Name, "Self");
+  EXPECT_FALSE(window.Copy("Asthma", "Asthma", {0, 1}));
+  EXPECT_EQ(dialogs.Texts().back(), kCopyOntoItselfMessage);
+  EXPECT_EQ(data.QueryDataset("select * from InputDiseases").RecordCount(), 1);
+
   // A file that is not a collection: the message, and nothing listed.
   const std::string text = dir.File("notes.txt");
   std::ofstream(text) << "not a database";
   EXPECT_FALSE(window.ChooseCollection(text));
   EXPECT_TRUE(window.Datasets.empty());
-  EXPECT_EQ(dialogs.Texts().size(), 3u);
+  EXPECT_EQ(dialogs.Texts().size(), 4u);
   window.Close();
 }
 

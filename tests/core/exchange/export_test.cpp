@@ -116,7 +116,7 @@ TEST_F(ExportTest, TextFileAllDiseasesBothModes) {
   EXPECT_EQ(count("\"Disease: Asthma, ICD codes: X00 \"\r\n"), 4u);  // 2 sexes x rates, numbers
   EXPECT_EQ(count("\"Disease: Females only"), 2u);                   // women only
   EXPECT_EQ(count("Gout"), 0u);                                      // no results: skipped
-  EXPECT_EQ(count(",\"Males\",\r\n"), 2u);
+  EXPECT_EQ(count(",\"Males\"\r\n"), 2u);
   EXPECT_EQ(count("\r\nAll ages,"), 6u);  // the total row of every table, as on screen
   EXPECT_NE(text.find(",Input,Output,Output,"), std::string::npos);
   EXPECT_NE(text.find("Age,Incidence,Incidence,Prevalence,"), std::string::npos);
@@ -154,11 +154,11 @@ TEST_F(ExportTest, FileAndScreenAgreeInBothIncidenceModes) {
     EXPECT_NE(std::find(screen.Headers.begin(), screen.Headers.end(),
                         hazards ? "Incidence (hazard)" : "Incidence (population rate)"),
               screen.Headers.end());
-    // Every row of the men's table, as the file has it (the file ends each row with a comma).
+    // Every row of the men's table, as the file has it (no field after the last figure).
     for (const auto& row : screen.Rows) {
       if (row.front().empty()) continue;  // the blank row before "All ages"
       std::string line;
-      for (const auto& cell : row) line += cell + ",";
+      for (const auto& cell : row) line += (line.empty() ? "" : ",") + cell;
       EXPECT_NE(text.find("\r\n" + line + "\r\n"), std::string::npos) << line;
     }
   }
@@ -411,6 +411,32 @@ TEST_F(ExportTest, SmallFiguresKeepTheirDigitsInEveryFormat) {
   }
 }
 
+// Where the user's decimal separator is a comma the text file writes decimal commas and parts
+// the fields by semicolons, as spreadsheets of such locales read them; no line ends with an
+// empty field.
+TEST_F(ExportTest, DecimalCommaFilesPartFieldsBySemicolons) {
+  window.Format = ExportFormat::kCsv;
+  window.Diseases = ExportDiseases::kCurrent;  // Asthma
+  window.Numbers = ExportNumbers::kRates;
+  window.Decimals = 4;
+  for (char separator : {'.', ','}) {
+    window.DecimalSeparator = separator;
+    auto context = Context();
+    const std::string file = dir.File(separator == ',' ? "comma.csv" : "period.csv");
+    ASSERT_TRUE(RunExport(window, groups, file, context));
+    const std::string text = ReadAll(file);
+    const std::string field(1, separator == ',' ? ';' : ',');
+    EXPECT_NE(text.find("\r\n0-4" + field + (separator == ',' ? "0,0020" : "0.0020") + field),
+              std::string::npos)
+        << text.substr(0, 400);
+    EXPECT_NE(text.find(field + "\"Males\"\r\n"), std::string::npos);
+    EXPECT_EQ(text.find(field + "\r\n"), std::string::npos);  // no empty last field
+    if (separator == ',') {
+      EXPECT_EQ(text.find("0.0"), std::string::npos);
+    }
+  }
+}
+
 // "Include": each disease and sex followed by the tables the analyses provider hands over, with
 // their titles, in every table format; the Prevent export has none.
 TEST_F(ExportTest, AnalysesFollowEachDiseaseAndSex) {
@@ -445,7 +471,7 @@ TEST_F(ExportTest, AnalysesFollowEachDiseaseAndSex) {
   ASSERT_NE(first, std::string::npos);
   EXPECT_LT(own, first);
   EXPECT_NE(text.find("\"Sensitivity women +5%\""), std::string::npos);
-  EXPECT_NE(text.find("\r\n0-4,0.5000,\r\n"), std::string::npos);
+  EXPECT_NE(text.find("\r\n0-4,0.5000\r\n"), std::string::npos);
   for (ExportFormat format : {ExportFormat::kExcel, ExportFormat::kXlsx}) {
     window.Format = format;
     const std::string file = dir.File(format == ExportFormat::kExcel ? "with.xls" : "with.xlsx");

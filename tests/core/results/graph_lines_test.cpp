@@ -31,6 +31,14 @@ TEST(GraphLinesTest, InputLinesThenOutputLinesOnceCalculated) {
   EXPECT_EQ(lines[3].Data, &disease.OutputSeries[kIncidence][kMales]);
   EXPECT_EQ(lines[3].LineColour, view.OutputLines[kIncidence].LineColour);
   EXPECT_EQ(GraphCaption(disease, kMales), "Disease: Asthma, Males");
+
+  // The axes say what they show: the visible lines' variables, grouped by unit.
+  EXPECT_EQ(AxisTitle(lines, false),
+            "Incidence, Remission, Mortality (per person-year); Prevalence (proportion)");
+  EXPECT_EQ(AxisTitle(lines, true), "Case fatality (per person-year)");  // duration, RR hidden
+  for (PlotLine& line : lines) line.Visible = line.Variable == kRRMortality;
+  EXPECT_EQ(AxisTitle(lines, true), "RR mortality (ratio)");
+  EXPECT_EQ(AxisTitle(lines, false), "");
 }
 
 TEST(GraphLinesTest, SmallValuesFixTheAxisAtOneInAThousand) {

@@ -242,6 +242,52 @@ TEST_F(MainWindowModelTest, MissingPopulationDataIsAskedFor) {
   EXPECT_EQ(dialogs.Texts().back(), kPopulationMissingQuestion);
 }
 
+// The next start begins where this one ended: the preference set last chosen (its output age
+// groups in use at once, without reopening the data set) and the data set last opened, unless
+// the user asked for a clean start. File dialogs keep their folders.
+TEST_F(MainWindowModelTest, TheNextStartReopensTheLastDatasetWithTheChosenSet) {
+  {
+    auto model = Model();
+    ASSERT_EQ(model.Start(), StartUp::kContinue);
+    EXPECT_FALSE(model.RestoreLastSession());  // the first start: nothing remembered
+    ASSERT_TRUE(model.OpenDataset(ListDatasets(data)[0]));
+    data.ExecCollection("insert into StandardAgeSchedules values (3, 'Wide', 0, 50)");
+    data.ExecCollection("insert into StandardAgeSchedules values (3, 'Wide', 50, 111)");
+    EXPECT_EQ(model.TableAgeGroups.Groups.size(), 21u);
+    model.Preferences.Table.Age[1] = 3;
+    model.PreferencesChanged();
+    EXPECT_EQ(model.TableAgeGroups.Labels(), (std::vector<std::string>{"0-49", "50+"}));
+    PreferenceWindows windows = model.Windows();
+    ASSERT_TRUE(model.Preferences.Save("Wide tables", windows, data, dialogs));
+    model.PreferencesChanged();
+    settings.Remembered.Folders["Save as picture"] = dir.File("pictures");
+    settings.Remembered.Folders["odd = title"] = "/tmp";  // cannot be a key: not kept
+    SaveRemembered(settings);
+    model.Exit();
+  }
+  const auto restart = [this](bool expectOpen) {
+    settings = SettingsState();
+    auto model = Model();
+    EXPECT_EQ(model.Start(), StartUp::kContinue);
+    EXPECT_EQ(model.RestoreLastSession(), expectOpen);
+    EXPECT_EQ(model.Preferences.Name, "Wide tables");
+    EXPECT_EQ(model.Preferences.Table.Age[1], 3);
+    EXPECT_EQ(data.DatasetIsOpen(), expectOpen);
+    if (expectOpen) {
+      EXPECT_EQ(model.Caption(), "Kavrel - Local, Example");
+      EXPECT_EQ(model.TableAgeGroups.Labels(), (std::vector<std::string>{"0-49", "50+"}));
+    }
+    model.Exit();
+  };
+  restart(true);
+  EXPECT_EQ(settings.Remembered.Folders,
+            (std::map<std::string, std::string>{{"Save as picture", dir.File("pictures")}}));
+  settings.Remembered.ReopenDataset = false;
+  SaveRemembered(settings);
+  restart(false);
+  EXPECT_FALSE(settings.Remembered.ReopenDataset);
+}
+
 TEST_F(MainWindowModelTest, CollectionCommands) {
   auto model = Model();
   ASSERT_EQ(model.Start(), StartUp::kContinue);

@@ -8,6 +8,7 @@
 #include "core/base/messages_log.h"
 #include "core/engine/disease.h"
 #include "core/engine/processing.h"
+#include "core/engine/trend_window.h"
 #include "core/results/inspection.h"
 #include "core/shell/main_window_model.h"
 #include "core/store/data_kavrel.h"
@@ -87,6 +88,54 @@ TEST_F(ProcessingWindowTest, CalculateTakeOutputAsInputAndSave) {
             1);
 }
 
+// Options are kept per sex: the window says which fitting method the next calculation uses,
+// and when the other sex was saved with the other one. Stored options put in the windows become
+// the current preference set's.
+TEST_F(ProcessingWindowTest, TheMethodInUseAndTheOtherSexsStoredMethod) {
+  int loaded = 0;
+  const auto window = [&](Tdisease& disease) {
+    return ProcessingWindow({disease, data, dialogs, log, model->Population, settings.MaxAge,
+                             model->CalcWindow, model->SimplexWindow, model->ViewWindow, nullptr,
+                             nullptr, '.', [&] {
+                               ++loaded;
+                               model->OptionsWindowClosed();
+                             }});
+  };
+  data.KavrelTable1().Locate("DiseaseName", "Asthma");
+  model->CalcWindow.FitMethod = 1;  // "All ages at once"
+  {
+    auto men = model->DiseaseForProcessing(kMales);
+    auto processing = window(*men);
+    processing.Open();
+    EXPECT_EQ(loaded, 0);  // nothing stored yet: the windows keep their options
+    EXPECT_EQ(processing.MethodNote(), "Fitting method: All ages at once (smoothness Automatic)");
+    ASSERT_TRUE(processing.Calculate());
+    ASSERT_FALSE(processing.SaveResult().empty());
+  }
+  model->CalcWindow.FitMethod = 0;
+  {
+    auto women = model->DiseaseForProcessing(kFemales);
+    auto processing = window(*women);
+    processing.Open();
+    EXPECT_EQ(processing.MethodNote(),
+              "Fitting method: Per age group\nMales were saved with All ages at once");
+  }
+  {
+    auto men = model->DiseaseForProcessing(kMales);
+    auto processing = window(*men);
+    processing.Open();  // the men's stored options, "All ages at once", in the windows
+    EXPECT_EQ(loaded, 1);
+    EXPECT_EQ(model->CalcWindow.FitMethod, 1);
+    EXPECT_EQ(processing.MethodNote(), "Fitting method: All ages at once (smoothness Automatic)");
+    model->CalcWindow.FitMethod = 0;
+    PreferenceWindows windows = model->Windows();
+    model->Preferences.ShowInWindows(windows);
+    EXPECT_EQ(model->CalcWindow.FitMethod, 1);  // the preference set took them
+    processing.Adjusted();
+    EXPECT_EQ(loaded, 2);
+  }
+}
+
 TEST_F(ProcessingWindowTest, InsufficientInputIsRefused) {
   data.KavrelTable1().Locate("DiseaseName", "Asthma");
   auto disease = model->DiseaseForProcessing(kMales);
@@ -124,6 +173,9 @@ TEST_F(ProcessingWindowTest, AdjustedInputsAndTrendsOfTheExample) {
   window.Adjusted();
   EXPECT_TRUE(window.State.TrendApplyEnabled);  // the example's stroke has an incidence trend
   EXPECT_TRUE(window.State.TrendApplyChecked);
+  // A fall of 1.5 % a year, shown as the trend window shows what was typed there.
+  ASSERT_EQ(disease->Trends[kIncidence].Blocks.size(), 1u);
+  EXPECT_EQ(FactorToPercentText(disease->Trends[kIncidence].Blocks[0].Waarde), "-1.5");
   ASSERT_TRUE(window.Calculate());
   EXPECT_TRUE(disease->TrendsOn);
 }

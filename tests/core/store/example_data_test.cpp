@@ -131,7 +131,7 @@ TEST_F(ExampleDataTest, FiveDiseasesWithTheirKindsOfInput) {
       "select Sex, Varname, Startt, Endt, Waarde from Trends where InputID=5 order by Sex");
   ASSERT_EQ(trends.RecordCount(), 2);
   EXPECT_EQ(trends.AsText("Varname"), "Incidence");
-  EXPECT_DOUBLE_EQ(trends.AsDouble("Waarde"), 0.985);
+  EXPECT_DOUBLE_EQ(trends.AsDouble("Waarde"), 1.0 / 1.015);  // a fall of 1.5 % a year
   EXPECT_EQ(data.QueryDataset("select * from IntermIncidence where InputId=5").RecordCount(), 2);
   QueryResult& options = data.QueryDataset("select Trends from CalculationOptions where InputId=5");
   ASSERT_EQ(options.RecordCount(), 2);
