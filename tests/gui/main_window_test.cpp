@@ -204,6 +204,12 @@ class MainWindowTest final : public QObject {
     const auto rowOf = [sets](const char* name) {
       return sets->Grid()->row(sets->Grid()->findItems(name, Qt::MatchStartsWith).value(0));
     };
+    // The list opens on the data set last opened in this collection, not on the first name.
+    p.settings.Remembered.DatasetCollection = p.settings.CurrentCollectionFile;
+    p.settings.Remembered.Dataset = "Example";
+    sets->Select(rowOf("Copy"));
+    sets->Bind();
+    QCOMPARE(sets->Grid()->currentItem()->text(), QString("Example"));
     // The example stays open, at Stroke, in both windows.
     QVERIFY(p.data.KavrelTable1().Locate("DiseaseName", "Stroke"));
     const auto exampleStillOpen = [&](const char* after) {
@@ -304,6 +310,12 @@ class MainWindowTest final : public QObject {
     const auto rowOf = [sets](const char* name) {
       return sets->Grid()->row(sets->Grid()->findItems(name, Qt::MatchStartsWith).value(0));
     };
+    // The list opens on the data set last opened in this collection, not on the first name.
+    p.settings.Remembered.DatasetCollection = p.settings.CurrentCollectionFile;
+    p.settings.Remembered.Dataset = "Example";
+    sets->Select(rowOf("Copy"));
+    sets->Bind();
+    QCOMPARE(sets->Grid()->currentItem()->text(), QString("Example"));
     // Compact and repair keep the file and leave no working copy behind.
     sets->Select(rowOf("Copy"));
     sets->CompactSelected();

@@ -44,6 +44,7 @@
 #include "gui/analysis/uncertspec_form.h"
 #include "gui/common/form_helpers.h"
 #include "gui/common/grid_editor.h"
+#include "gui/common/help.h"
 #include "gui/common/storage_form.h"
 #include "gui/engine/amoeba_form.h"
 #include "gui/engine/trend_form.h"
@@ -123,6 +124,12 @@ class ProcessFormTest final : public QObject {
       QVERIFY(fit->Grid().RowCount() > 20);
       QCOMPARE(QString::fromStdString(fit->Grid().Cell(0, 1)), QString("Incidence"));
       QCOMPARE(QString::fromStdString(fit->Grid().Cell(1, 1)), QString("0-4"));
+      QCOMPARE(fit->windowTitle(), QString("Fit of Asthma, Females"));
+      QCOMPARE(HelpTopicOf(fit), 5120);  // its own page, not the result tables'
+      QCOMPARE(form->MethodLabel()->text(), QString("Fitting method: Per age group"));
+      form->Button("&Save result")->click();
+      QCOMPARE(fit->windowTitle(), QString("Fit of Asthma, Females"));  // kept after saving
+      QVERIFY(table->windowTitle().startsWith("Females, Disease: Asthma"));
       fit->close();
       QCOMPARE(graph->Lines().size(), std::size_t{10});  // and the output lines
       QCOMPARE(graph->Lines()[3].Title, std::string("Incidence (o)"));
@@ -154,8 +161,7 @@ class ProcessFormTest final : public QObject {
                       qEnvironmentVariable("KAVREL_TEST_KEEP") + "/" + name);
         }
       }
-      form->Button("&Save result")->click();
-      form->Button("&Close")->click();
+      form->Button("&Close")->click();  // saved above: no question
       QVERIFY(!form->isVisible());
       QVERIFY(form->Tables().empty());  // its tables and graphs closed with it
       QVERIFY(form->Graphs().empty());
@@ -544,6 +550,12 @@ class ProcessFormTest final : public QObject {
       QCOMPARE(preferences->CurrentName()->text(), QString("Mine"));
       QCOMPARE(model.CalcWindow.AgeGroupWidth, 4);
       QCOMPARE(model.InputDisplay.Decimals, 7);
+      // The chosen set is remembered for the next start; every option window is on the pop-up.
+      QCOMPARE(p.settings.Remembered.PreferenceSet, std::string("Mine"));
+      QVERIFY(preferences->ReopenBox()->isChecked());
+      QCOMPARE(preferences->actions().size(), 5);
+      for (QAction* item : preferences->actions())
+        QVERIFY2(item->isEnabled(), qPrintable(item->text()));
     });
     p.form.Action("&Preferences")->trigger();
     // Opening a data set applies the current set to the windows.

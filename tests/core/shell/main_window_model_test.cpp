@@ -250,7 +250,11 @@ TEST_F(MainWindowModelTest, TheNextStartReopensTheLastDatasetWithTheChosenSet) {
     auto model = Model();
     ASSERT_EQ(model.Start(), StartUp::kContinue);
     EXPECT_FALSE(model.RestoreLastSession());  // the first start: nothing remembered
+    model.FitWindow.Lower = 30;                // the smooth-and-fit age range of a session
+    model.FitWindow.Higher = 60;
     ASSERT_TRUE(model.OpenDataset(ListDatasets(data)[0]));
+    EXPECT_EQ(model.FitWindow.Lower, 0);  // reset to the data set's ages when it opens
+    EXPECT_EQ(model.FitWindow.Higher, settings.MaxAge);
     data.ExecCollection("insert into StandardAgeSchedules values (3, 'Wide', 0, 50)");
     data.ExecCollection("insert into StandardAgeSchedules values (3, 'Wide', 50, 111)");
     EXPECT_EQ(model.TableAgeGroups.Groups.size(), 21u);
