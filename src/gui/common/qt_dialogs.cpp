@@ -128,9 +128,11 @@ std::optional<std::string> QtUserDialogs::ChooseFile(const FileDialogRequest& re
   const ArrowWhileAsking arrow;
   // Without a folder of its own the dialog starts where it was last used, else in the user's
   // home, not in the program's folder.
+  // Dialogs are told apart by their title, or by what they look for when they have none.
+  const std::string& kind = request.title.empty() ? request.filter : request.title;
   QString directory = QString::fromStdString(request.directory);
   if (directory.isEmpty() && recall_) {
-    const QString last = QString::fromStdString(recall_(request.title));
+    const QString last = QString::fromStdString(recall_(kind));
     if (!last.isEmpty() && QDir(last).exists()) directory = last;
   }
   if (directory.isEmpty()) directory = QDir::homePath();
@@ -153,7 +155,7 @@ std::optional<std::string> QtUserDialogs::ChooseFile(const FileDialogRequest& re
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   const QString chosen = dialog.selectedFiles().front();
   if (keep_ && request.directory.empty()) {
-    keep_(request.title, QFileInfo(chosen).absolutePath().toStdString());
+    keep_(kind, QFileInfo(chosen).absolutePath().toStdString());
   }
   return chosen.toStdString();
 }

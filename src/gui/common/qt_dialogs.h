@@ -16,8 +16,9 @@ class QtUserDialogs final : public UserDialogs {
  public:
   explicit QtUserDialogs(QWidget* parent = nullptr) : parent_(parent) {}
   void SetParent(QWidget* parent) { parent_ = parent; }
-  // A file dialog without a folder of its own starts where the dialog of that title was last
-  // used: recall gives that folder ("" for none), keep is told the folder of every file chosen.
+  // A file dialog without a folder of its own starts where the dialog of that title (or, without
+  // one, of that filter) was last used: recall gives that folder ("" for none), keep is told the
+  // folder of every file chosen.
   using FolderRecall = std::function<std::string(const std::string& title)>;
   using FolderKeep = std::function<void(const std::string& title, const std::string& folder)>;
   void RememberFolders(FolderRecall recall, FolderKeep keep) {

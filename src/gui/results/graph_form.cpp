@@ -69,6 +69,7 @@ TGrafForm::TGrafForm(int maxAge, QWidget* parent)
   setAttribute(Qt::WA_DeleteOnClose);
   chart_->setBackgroundBrush(Qt::white);
   chart_->legend()->setAlignment(Qt::AlignRight);
+  chart_->setLocalizeNumbers(true);  // axis figures with the locale's separators, as the tables
   age_->setTitleText("Age");
   // Ages every twenty years (every ten on a short axis), from 0: a narrow graph writes them all.
   age_->setRange(0, maxAge);
