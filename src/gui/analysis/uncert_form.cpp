@@ -93,7 +93,8 @@ TUncertForm::TUncertForm(Environment environment, QWidget* parent)
   seedLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   seedLabel_->setToolTip(
       "The generator and seed the results shown were drawn with, saved with them: kavrel-cli "
-      "uncertainty with --generator, --seed and --iterations repeats the run");
+      "uncertainty with --generator, --seed and --iterations repeats the run on the same "
+      "distributions (the defaults, unless changed with Settings)");
   uncertaintyLayout->addWidget(seedLabel_, 4, 0, 1, 2);
 
   auto* analyse = new QGroupBox("Analyse");
