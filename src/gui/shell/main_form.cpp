@@ -63,6 +63,18 @@ namespace kavrel {
 
 namespace {
 
+// Runs a modal window that belongs to the main window, then puts the window it was opened from
+// (a graph, a table, the processing window) back in front: closing the dialog would otherwise
+// bring its owner, the main window, over it.
+void KeepingFront(const std::function<void()>& run) {
+  const QPointer<QWidget> caller = QApplication::activeWindow();
+  run();
+  if (caller && caller->isVisible()) {
+    caller->raise();
+    caller->activateWindow();
+  }
+}
+
 constexpr std::array<const char*, 8> kNavigatorTexts = {"|<", "<",    ">",    ">|",
                                                         "+",  "Edit", "Post", "Cancel"};
 constexpr std::array<const char*, 8> kNavigatorHints = {"First disease",
@@ -228,15 +240,8 @@ TMainForm::TMainForm(Environment environment, QWidget* parent)
                                        group->Lage, std::min(group->Hage, maxAge + 1), maxAge));
                                  }
                                  ageGroupForm_->SetMaxAge(maxAge);
-                                 // The table stays in front when the editor closes, not the main
-                                 // window the editor belongs to.
-                                 const QPointer<QWidget> caller = QApplication::activeWindow();
-                                 ageGroupForm_->Run();
+                                 KeepingFront([this] { ageGroupForm_->Run(); });
                                  ageGroupForm_->setWindowModality(modality);
-                                 if (caller) {
-                                   caller->raise();
-                                   caller->activateWindow();
-                                 }
                                  groups = currentAgeGroups_->Copy();
                                },
                                [this](const TextGrid& grid, const std::vector<std::string>& lines) {
@@ -458,29 +463,29 @@ void TMainForm::BuildMenus() {
 
 void TMainForm::ShowViewOptions() {
   viewForm_->Show();
-  viewForm_->exec();
+  KeepingFront([this] { viewForm_->exec(); });
 }
 
 void TMainForm::ShowCalcOptions() {
   if (calcForm_->parentWidget() != this) calcForm_->setParent(this, calcForm_->windowFlags());
   calcForm_->Show();
-  calcForm_->exec();
+  KeepingFront([this] { calcForm_->exec(); });
 }
 
 void TMainForm::ShowFitOptions() {
   if (fitForm_->parentWidget() != this) fitForm_->setParent(this, fitForm_->windowFlags());
   fitForm_->Show();
-  fitForm_->exec();
+  KeepingFront([this] { fitForm_->exec(); });
 }
 
 void TMainForm::ShowSimplexOptions() {
   amoebaForm_->Show();
-  amoebaForm_->exec();
+  KeepingFront([this] { amoebaForm_->exec(); });
 }
 
 void TMainForm::ShowAnalysisOptions() {
   sensForm_->Show();
-  sensForm_->exec();
+  KeepingFront([this] { sensForm_->exec(); });
 }
 
 void TMainForm::BuildDiseaseArea() {
