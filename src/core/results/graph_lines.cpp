@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <string_view>
+#include <vector>
 
 #include "core/engine/disease.h"
 
@@ -52,32 +54,32 @@ std::string AxisTitle(const std::vector<PlotLine>& lines, bool rightAxis) {
   // The unit of each variable's lines as the graphs draw them: rates per person and year,
   // proportions, years and ratios.
   static constexpr std::array<const char*, kVariableCount> kUnits = {
-      "per person-year", "proportion", "per person-year", "per person-year", "years",
-      "per person-year", "ratio"};
-  std::array<bool, kVariableCount> shown{};
-  for (const PlotLine& line : lines) {
-    if (line.RightAxis == rightAxis && line.Visible && line.Variable >= 0 &&
-        line.Variable < kVariableCount) {
-      shown[static_cast<std::size_t>(line.Variable)] = true;
-    }
+      "rate per person-year", "proportion", "rate per person-year", "rate per person-year", "years",
+      "rate per person-year", "ratio"};
+  std::vector<int> shown;
+  for (int v = 0; v < kVariableCount; ++v) {
+    const bool visible = std::any_of(lines.begin(), lines.end(), [&](const PlotLine& line) {
+      return line.RightAxis == rightAxis && line.Visible && line.Variable == v;
+    });
+    if (visible) shown.push_back(v);
+  }
+  if (shown.empty()) return "";
+  // One variable: its name and unit. Several: their units, which the legend's names go with.
+  if (shown.size() == 1) {
+    std::string title(kVariableCaptions[shown.front()]);
+    title += " (";
+    title += kUnits[shown.front()];
+    title += ')';
+    return title;
   }
   std::string title;
-  std::array<bool, kVariableCount> done{};
-  for (int v = 0; v < kVariableCount; ++v) {
-    if (!shown[v] || done[v]) continue;
-    std::string names;
-    for (int w = v; w < kVariableCount; ++w) {
-      if (!shown[w] || std::string_view(kUnits[w]) != kUnits[v]) continue;
-      done[w] = true;
-      if (!names.empty()) names += ", ";
-      names += kVariableCaptions[w];
-    }
+  for (int v : shown) {
+    const std::string_view unit = kUnits[v];
+    if (title.find(unit) != std::string::npos) continue;
     if (!title.empty()) title += "; ";
-    title += names;
-    title += " (";
-    title += kUnits[v];
-    title += ')';
+    title += unit;
   }
+  title[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(title[0])));
   return title;
 }
 

@@ -55,8 +55,9 @@ std::vector<PlotLine> ProcessingGraphLines(const Tdisease& disease, int sex,
 std::vector<PlotLine> InspectionGraphLines(const Tdisease& disease, int sex,
                                            const ViewOptionsState& view, bool original);
 
-// The title of a vertical axis: the variables of the visible lines on it with their units,
-// "Incidence, Mortality (per person-year); Prevalence (proportion)"; "" when none is known.
+// The title of a vertical axis from the visible lines on it: one variable with its unit,
+// "Prevalence (proportion)"; several by their units, "Rate per person-year; proportion" (the
+// legend names them); "" when no line on it has a variable.
 std::string AxisTitle(const std::vector<PlotLine>& lines, bool rightAxis);
 
 // "Disease: " + name + ", " + sex.

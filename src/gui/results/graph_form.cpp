@@ -73,7 +73,7 @@ TGrafForm::TGrafForm(int maxAge, QWidget* parent)
   age_->setTitleText("Age");
   // Ages every twenty years (every ten on a short axis), from 0: a narrow graph writes them all.
   age_->setRange(0, maxAge);
-  age_->setLabelFormat("%d");
+  age_->setLabelFormat("%.0f");  // "%d" writes nothing once numbers are localized
   age_->setTickType(QValueAxis::TicksDynamic);
   age_->setTickAnchor(0.0);
   age_->setTickInterval(maxAge > 50 ? 20.0 : 10.0);
