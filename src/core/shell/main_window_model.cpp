@@ -266,8 +266,14 @@ bool MainWindowModel::RestoreLastSession() {
     return false;
   }
   for (const DatasetRow& row : ListDatasets(env_.Data)) {
-    if (row.Name == remembered.Dataset) return OpenDataset(row);
+    if (row.Name != remembered.Dataset) continue;
+    if (OpenDataset(row)) return true;
+    break;
   }
+  // Gone, or no longer to be opened (the user has been told why): the next start begins empty
+  // instead of saying so again.
+  env_.Settings.Remembered.Dataset.clear();
+  SaveRemembered(env_.Settings);
   return false;
 }
 

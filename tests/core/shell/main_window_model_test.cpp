@@ -290,6 +290,20 @@ TEST_F(MainWindowModelTest, TheNextStartReopensTheLastDatasetWithTheChosenSet) {
   SaveRemembered(settings);
   restart(false);
   EXPECT_FALSE(settings.Remembered.ReopenDataset);
+
+  // A remembered data set whose file has gone: said once, then forgotten.
+  data.OpenCollection(dir.File("KavrelData/KavrelLocal.mdb"));
+  data.ExecCollection(
+      "insert into Datasets (DataSetName, DataBaseName, HighestAge) values ('Moved', " +
+      Quote(dir.File("nowhere/Moved.mdb")) + ", 100)");
+  data.CloseCollection();
+  settings.Remembered.ReopenDataset = true;
+  settings.Remembered.Dataset = "Moved";
+  SaveRemembered(settings);
+  const std::size_t said = dialogs.Texts().size();
+  restart(false);
+  EXPECT_GT(dialogs.Texts().size(), said);
+  EXPECT_EQ(settings.Remembered.Dataset, "");
 }
 
 TEST_F(MainWindowModelTest, CollectionCommands) {
