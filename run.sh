@@ -21,7 +21,7 @@ cli=dist/bin/kavrel-cli
 example=dist/KavrelData/data/Example.mdb
 
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -z "${KAVREL_NO_WINDOWS:-}" ]; then
-  echo "Starting Kavrel: choose Data, Data set, select Example and press Open."
+  echo "Starting Kavrel: choose Data, Data set, select Example and press Open (later starts open it again)."
   exec dist/bin/kavrel "$@"
 fi
 echo
