@@ -31,7 +31,7 @@ class StderrProgress final : public Progress {
   void Start(int total) override {
     total_ = total;
     done_ = 0;
-    err_ << "Running " << total << " calculations ";
+    err_ << "Running " << total << (total == 1 ? " calculation " : " calculations ");
   }
   void Advance(int units) override {
     const int before = total_ > 0 ? 10 * done_ / total_ : 0;

@@ -1,5 +1,7 @@
 #include "gui/common/grid_editor.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -87,6 +89,23 @@ void GridEditor::Attach(TextGrid& grid, const TextGridModel::Layout& layout) {
                 },
                 Qt::QueuedConnection);
           });
+  // The columns share the width, but none is narrower than its heading ("Denominator"): a
+  // window too narrow for them all scrolls instead of cutting the headings.
+  const auto fitHeadings = [this] {
+    if (model_ == nullptr) return;
+    const QFontMetrics metrics = view_->horizontalHeader()->fontMetrics();
+    int widest = 0;
+    for (int c = 0; c < model_->columnCount(); ++c) {
+      const QString heading = model_->headerData(c, Qt::Horizontal).toString();
+      for (const QString& line : heading.split('\n')) {
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+      }
+    }
+    view_->horizontalHeader()->setMinimumSectionSize(widest + 16);
+  };
+  fitHeadings();
+  connect(model_, &QAbstractItemModel::modelReset, this, fitHeadings);
+  connect(model_, &QAbstractItemModel::headerDataChanged, this, fitHeadings);
   // The grid knows the current cell, so that a reload keeps it and a refusal can move it.
   connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex& current) {
