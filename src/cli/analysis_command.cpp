@@ -232,10 +232,12 @@ int RunUncertainty(const AnalysisOptions& options, std::ostream& out, std::ostre
                     session.set.dialogs, disease.InputId, sex, maxAge)) {
       return kError;
     }
+    // Stored with the seed it drew from, so that it can be run again.
+    const UncertaintyRunSeed drawn{options.generator, seed, options.iterations, options.fromFit};
     if (full) {
-      StoreRuns(session.data(), disease, sex, analysis.Runs, maxAge);
+      StoreRuns(session.data(), disease, sex, analysis.Runs, maxAge, &drawn);
     } else {
-      StoreSummary(session.data(), disease, sex, analysis.Summary, maxAge);
+      StoreSummary(session.data(), disease, sex, analysis.Summary, maxAge, &drawn);
     }
   }
   return 0;

@@ -61,6 +61,35 @@ std::string Head(const Tdisease& disease, int sex) {
   return Quote(disease.DiseaseName) + ", " + std::to_string(disease.InputId) + ", " + SexText(sex);
 }
 
+constexpr const char* kSeedTable = "UncertaintySeeds";
+
+const char* SeedSetName(AnalysisSet set) {
+  return set == AnalysisSet::kUncert ? "Full" : "Summary";
+}
+
+std::string SeedWhere(AnalysisSet set, int inputId, int sex) {
+  return SexWhere(inputId, sex) + " and Saved=" + Quote(SeedSetName(set));
+}
+
+// Inside the store's transaction: the seed row of the set replaced by the run's, or removed when
+// the run has none, so that a stored seed always belongs to the results stored beside it.
+void ReplaceRunSeed(TDataKavrel& data, AnalysisSet set, const Tdisease& disease, int sex,
+                    const UncertaintyRunSeed* seed) {
+  if (!data.DatasetHasTable(kSeedTable)) {
+    if (seed == nullptr) return;
+    data.ExecDataset(CreateTableStatement(
+        kSeedTable,
+        " (DiseaseName char(50), InputId integer, Sex char(10), Saved char(10), Generator "
+        "integer, Seed integer, Iterations integer, FromFit integer)"));
+  }
+  data.ExecDataset(std::string("delete from ") + kSeedTable + SeedWhere(set, disease.InputId, sex));
+  if (seed == nullptr) return;
+  data.ExecDataset(std::string("insert into ") + kSeedTable + " values (" + Head(disease, sex) +
+                   ", " + Quote(SeedSetName(set)) + ", " + std::to_string(seed->Generator) + ", " +
+                   std::to_string(seed->Seed) + ", " + std::to_string(seed->Iterations) + ", " +
+                   (seed->FromFit ? "1" : "0") + ")");
+}
+
 }  // namespace
 
 bool PrepareSet(AnalysisSet set, TDataKavrel& data, UserDialogs& dialogs, int inputId, int sex,
@@ -107,9 +136,10 @@ void StoreVariants(TDataKavrel& data, const Tdisease& disease, int sex, const Ts
 }
 
 void StoreRuns(TDataKavrel& data, const Tdisease& disease, int sex,
-               const std::vector<Tresultin>& runs, int maxAge) {
+               const std::vector<Tresultin>& runs, int maxAge, const UncertaintyRunSeed* seed) {
   Database::Transaction transaction(data.Dataset());
   DeleteRows(data, AnalysisSet::kUncert, disease.InputId, sex);
+  ReplaceRunSeed(data, AnalysisSet::kUncert, disease, sex, seed);
   for (std::size_t k = 0; k < runs.size(); ++k) {
     for (int v = 0; v < kVariableCount; ++v) {
       data.ExecDataset("insert into " + UncertTable(v) + " values (" + Head(disease, sex) + ", " +
@@ -120,9 +150,10 @@ void StoreRuns(TDataKavrel& data, const Tdisease& disease, int sex,
 }
 
 void StoreSummary(TDataKavrel& data, const Tdisease& disease, int sex,
-                  const Tuncertsummary& summary, int maxAge) {
+                  const Tuncertsummary& summary, int maxAge, const UncertaintyRunSeed* seed) {
   Database::Transaction transaction(data.Dataset());
   DeleteRows(data, AnalysisSet::kUncertSum, disease.InputId, sex);
+  ReplaceRunSeed(data, AnalysisSet::kUncertSum, disease, sex, seed);
   for (const auto& interval : summary.Intervals) {
     for (int v = 0; v < kVariableCount; ++v) {
       for (int side = 0; side < 2; ++side) {
@@ -136,31 +167,12 @@ void StoreSummary(TDataKavrel& data, const Tdisease& disease, int sex,
   transaction.Commit();
 }
 
-namespace {
-constexpr const char* kSeedTable = "UncertaintySeeds";
-}  // namespace
-
-void StoreRunSeed(TDataKavrel& data, const Tdisease& disease, int sex,
-                  const UncertaintyRunSeed& seed) {
-  Database::Transaction transaction(data.Dataset());
-  if (!data.DatasetHasTable(kSeedTable)) {
-    data.ExecDataset(CreateTableStatement(
-        kSeedTable,
-        " (DiseaseName char(50), InputId integer, Sex char(10), Generator integer, Seed integer, "
-        "Iterations integer, FromFit integer)"));
-  }
-  data.ExecDataset(std::string("delete from ") + kSeedTable + SexWhere(disease.InputId, sex));
-  data.ExecDataset(std::string("insert into ") + kSeedTable + " values (" + Head(disease, sex) +
-                   ", " + std::to_string(seed.Generator) + ", " + std::to_string(seed.Seed) + ", " +
-                   std::to_string(seed.Iterations) + ", " + (seed.FromFit ? "1" : "0") + ")");
-  transaction.Commit();
-}
-
-std::optional<UncertaintyRunSeed> LoadRunSeed(TDataKavrel& data, int inputId, int sex) {
+std::optional<UncertaintyRunSeed> LoadRunSeed(TDataKavrel& data, AnalysisSet set, int inputId,
+                                              int sex) {
   if (!data.DatasetHasTable(kSeedTable)) return std::nullopt;
   QueryResult& row =
       data.QueryDataset(std::string("select Generator, Seed, Iterations, FromFit from ") +
-                        kSeedTable + SexWhere(inputId, sex));
+                        kSeedTable + SeedWhere(set, inputId, sex));
   if (row.RecordCount() == 0) return std::nullopt;
   return UncertaintyRunSeed{static_cast<int>(row.AsInteger(0)),
                             static_cast<std::uint32_t>(row.AsInteger(1)),

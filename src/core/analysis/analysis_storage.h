@@ -23,18 +23,9 @@ enum class AnalysisSet { kSense, kUncert, kUncertSum };
 bool PrepareSet(AnalysisSet set, TDataKavrel& data, UserDialogs& dialogs, int inputId, int sex,
                 int maxAge);
 
-// Each store is one transaction, after PrepareSet: the disease's old rows of the sex are deleted
-// and the new ones inserted together.
-void StoreVariants(TDataKavrel& data, const Tdisease& disease, int sex, const Tsenssum& variants,
-                   int maxAge);
-void StoreRuns(TDataKavrel& data, const Tdisease& disease, int sex,
-               const std::vector<Tresultin>& runs, int maxAge);
-void StoreSummary(TDataKavrel& data, const Tdisease& disease, int sex,
-                  const Tuncertsummary& summary, int maxAge);
-
-// What an uncertainty run drew with, kept beside its stored results (one row per disease and sex,
-// in a table of its own made on first use) so that `kavrel-cli uncertainty --generator G --seed S
-// --iterations N` repeats it.
+// What an uncertainty run drew with, stored with its results (a row per disease, sex and kind of
+// results, "Summary" or "Full", in a table of its own made on first use) so that `kavrel-cli
+// uncertainty --generator G --seed S --iterations N` repeats it.
 struct UncertaintyRunSeed {
   int Generator = 0;
   std::uint32_t Seed = 0;
@@ -42,9 +33,21 @@ struct UncertaintyRunSeed {
   bool FromFit = false;
   bool operator==(const UncertaintyRunSeed&) const = default;
 };
-void StoreRunSeed(TDataKavrel& data, const Tdisease& disease, int sex,
-                  const UncertaintyRunSeed& seed);
-std::optional<UncertaintyRunSeed> LoadRunSeed(TDataKavrel& data, int inputId, int sex);
+std::optional<UncertaintyRunSeed> LoadRunSeed(TDataKavrel& data, AnalysisSet set, int inputId,
+                                              int sex);
+
+// Each store is one transaction, after PrepareSet: the disease's old rows of the sex are deleted
+// and the new ones inserted together. An uncertainty run's seed (null: not known) replaces the
+// one stored with the earlier results in the same transaction.
+void StoreVariants(TDataKavrel& data, const Tdisease& disease, int sex, const Tsenssum& variants,
+                   int maxAge);
+void StoreRuns(TDataKavrel& data, const Tdisease& disease, int sex,
+               const std::vector<Tresultin>& runs, int maxAge,
+               const UncertaintyRunSeed* seed = nullptr);
+void StoreSummary(TDataKavrel& data, const Tdisease& disease, int sex,
+                  const Tuncertsummary& summary, int maxAge,
+                  const UncertaintyRunSeed* seed = nullptr);
+
 // "Seed 12345 (generator 5, 500 iterations)".
 std::string RunSeedText(const UncertaintyRunSeed& seed);
 

@@ -243,14 +243,14 @@ bool AnalysisWindow::BeginSave() {
 }
 
 void AnalysisWindow::Store() {
+  const UncertaintyRunSeed* seed = RunSeed ? &*RunSeed : nullptr;
   if (Sensitivity) {
     StoreVariants(env_.Data, disease_, sex_, Sensitivity->Results, env_.MaxAge);
   } else if (SaveFull) {
-    StoreRuns(env_.Data, disease_, sex_, Uncertainty->Runs, env_.MaxAge);
+    StoreRuns(env_.Data, disease_, sex_, Uncertainty->Runs, env_.MaxAge, seed);
   } else {
-    StoreSummary(env_.Data, disease_, sex_, Uncertainty->Summary, env_.MaxAge);
+    StoreSummary(env_.Data, disease_, sex_, Uncertainty->Summary, env_.MaxAge, seed);
   }
-  if (Uncertainty && RunSeed) StoreRunSeed(env_.Data, disease_, sex_, *RunSeed);
 }
 
 void AnalysisWindow::SetIntervals(const std::vector<int>& numbers) {

@@ -53,7 +53,7 @@ std::vector<PlotLine> InputOutputLines(const Tdisease& disease, int sex,
 std::string AxisTitle(const std::vector<PlotLine>& lines, bool rightAxis) {
   // The unit of each variable's lines as the graphs draw them: rates per person and year,
   // proportions, years and ratios.
-  static constexpr std::array<const char*, kVariableCount> kUnits = {
+  static constexpr std::array<std::string_view, kVariableCount> kUnits = {
       "rate per person-year", "proportion", "rate per person-year", "rate per person-year", "years",
       "rate per person-year", "ratio"};
   std::vector<int> shown;
@@ -72,10 +72,12 @@ std::string AxisTitle(const std::vector<PlotLine>& lines, bool rightAxis) {
     title += ')';
     return title;
   }
-  std::string title;
+  std::vector<std::string_view> units;
   for (int v : shown) {
-    const std::string_view unit = kUnits[v];
-    if (title.find(unit) != std::string::npos) continue;
+    if (std::find(units.begin(), units.end(), kUnits[v]) == units.end()) units.push_back(kUnits[v]);
+  }
+  std::string title;
+  for (const std::string_view unit : units) {
     if (!title.empty()) title += "; ";
     title += unit;
   }

@@ -61,12 +61,13 @@ void ProcessingWindow::Open() {
 }
 
 std::string ProcessingWindow::MethodNote() const {
+  constexpr int kAllAges = static_cast<int>(FitMethod::kAllAges);
   const auto name = [](int method) {
-    return std::string(method == 1 ? "All ages at once" : "Per age group");
+    return std::string(method == kAllAges ? "All ages at once" : "Per age group");
   };
   std::string note = "Fitting method: ";
   note += name(env_.Options.FitMethod);
-  if (env_.Options.FitMethod == 1) {
+  if (env_.Options.FitMethod == kAllAges) {
     note += " (smoothness ";
     note += env_.Options.FitSmoothness;
     note += ')';

@@ -504,8 +504,8 @@ TEST_F(AnalysisTest, EachUncertaintyRunHasASeedThatRepeatsIt) {
   const std::vector<Tresultin> first = window.Uncertainty->Runs;
   ASSERT_EQ(first.size(), 4u);
   ASSERT_TRUE(window.Save());
-  EXPECT_EQ(LoadRunSeed(data, disease.InputId, kMales), expected);
-  EXPECT_FALSE(LoadRunSeed(data, disease.InputId, kFemales).has_value());
+  EXPECT_EQ(LoadRunSeed(data, AnalysisSet::kUncertSum, disease.InputId, kMales), expected);
+  EXPECT_FALSE(LoadRunSeed(data, AnalysisSet::kUncertSum, disease.InputId, kFemales).has_value());
 
   ASSERT_TRUE(window.Start(progress));  // the same seed: the same draws
   ASSERT_EQ(window.Uncertainty->Runs.size(), first.size());
@@ -517,7 +517,13 @@ TEST_F(AnalysisTest, EachUncertaintyRunHasASeedThatRepeatsIt) {
   EXPECT_NE(window.Uncertainty->Runs[0].Outputs[kPrevalence], first[0].Outputs[kPrevalence]);
   dialogs.Push(DialogButton::kOK);  // replace the stored summary
   ASSERT_TRUE(window.Save());
-  EXPECT_EQ(LoadRunSeed(data, disease.InputId, kMales)->Seed, 7u);
+  EXPECT_EQ(LoadRunSeed(data, AnalysisSet::kUncertSum, disease.InputId, kMales)->Seed, 7u);
+  EXPECT_FALSE(LoadRunSeed(data, AnalysisSet::kUncert, disease.InputId, kMales).has_value());
+  // Results stored without a known seed take the old one away with the old results.
+  dialogs.Push(DialogButton::kOK);
+  ASSERT_TRUE(PrepareSet(AnalysisSet::kUncertSum, data, dialogs, disease.InputId, kMales, maxAge));
+  StoreSummary(data, disease, kMales, window.Uncertainty->Summary, maxAge);
+  EXPECT_FALSE(LoadRunSeed(data, AnalysisSet::kUncertSum, disease.InputId, kMales).has_value());
 }
 
 }  // namespace
