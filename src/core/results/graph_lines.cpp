@@ -54,8 +54,8 @@ std::string AxisTitle(const std::vector<PlotLine>& lines, bool rightAxis) {
   // The unit of each variable's lines as the graphs draw them: rates per person and year,
   // proportions, years and ratios.
   static constexpr std::array<std::string_view, kVariableCount> kUnits = {
-      "rate per person-year", "proportion", "rate per person-year", "rate per person-year", "years",
-      "rate per person-year", "ratio"};
+      "per person-year", "proportion", "per person-year", "per person-year", "years",
+      "per person-year", "ratio"};
   std::vector<int> shown;
   for (int v = 0; v < kVariableCount; ++v) {
     const bool visible = std::any_of(lines.begin(), lines.end(), [&](const PlotLine& line) {

@@ -56,7 +56,7 @@ std::vector<PlotLine> InspectionGraphLines(const Tdisease& disease, int sex,
                                            const ViewOptionsState& view, bool original);
 
 // The title of a vertical axis from the visible lines on it: one variable with its unit,
-// "Prevalence (proportion)"; several by their units, "Rate per person-year; proportion" (the
+// "Prevalence (proportion)"; several by their units, "Per person-year; proportion" (the
 // legend names them); "" when no line on it has a variable.
 std::string AxisTitle(const std::vector<PlotLine>& lines, bool rightAxis);
 

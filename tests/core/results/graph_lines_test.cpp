@@ -33,14 +33,14 @@ TEST(GraphLinesTest, InputLinesThenOutputLinesOnceCalculated) {
   EXPECT_EQ(GraphCaption(disease, kMales), "Disease: Asthma, Males");
 
   // The axes say what they show: the visible lines' variables, grouped by unit.
-  EXPECT_EQ(AxisTitle(lines, false), "Rate per person-year; proportion");
-  EXPECT_EQ(AxisTitle(lines, true), "Case fatality (rate per person-year)");  // duration, RR hidden
+  EXPECT_EQ(AxisTitle(lines, false), "Per person-year; proportion");
+  EXPECT_EQ(AxisTitle(lines, true), "Case fatality (per person-year)");  // duration, RR hidden
   for (PlotLine& line : lines) line.Visible = line.Variable == kRRMortality;
   EXPECT_EQ(AxisTitle(lines, true), "RR mortality (ratio)");
   EXPECT_EQ(AxisTitle(lines, false), "");
   for (PlotLine& line : lines)
     line.Visible = line.Variable == kIncidence || line.Variable == kMortality;
-  EXPECT_EQ(AxisTitle(lines, false), "Rate per person-year");
+  EXPECT_EQ(AxisTitle(lines, false), "Per person-year");
 }
 
 TEST(GraphLinesTest, SmallValuesFixTheAxisAtOneInAThousand) {
