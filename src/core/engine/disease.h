@@ -127,6 +127,9 @@ class Tdisease {
   Series PopRateIncidence{};
   // The smoothness the last fit over all ages of the current sex used; not a number otherwise.
   double FitSmoothness = std::numeric_limits<double>::quiet_NaN();
+  // The relative error of plain figures (without precision) that the automatic smoothness
+  // estimated; not a number otherwise.
+  double FitPlainError = std::numeric_limits<double>::quiet_NaN();
   // The intervals of each sex's outputs, from its last calculation or as stored with its result.
   std::array<OutputIntervals, kSexCount> Intervals{};
   bool TrendsOn = false;

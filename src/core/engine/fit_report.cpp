@@ -49,6 +49,31 @@ double GroupMean(const Series& series, int lage, int hage, int maxAge, const Ser
   return last >= lage ? sum / (last - lage + 1) : 0.0;
 }
 
+double GroupFigure(int v, const Series& series, const Series& prevalence, const Series& incidence,
+                   bool incidenceIsHazard, int lage, int hage, int maxAge,
+                   const Series* population) {
+  const bool diseased = v == kRemission || v == kCaseFatality || v == kRRMortality;
+  const bool healthy = v == kIncidence && incidenceIsHazard;
+  if (!diseased && !healthy && v != kDuration) {
+    return GroupMean(series, lage, hage, maxAge, population);
+  }
+  const int last = std::min(hage - 1, maxAge);
+  double sum = 0.0;
+  double weights = 0.0;
+  for (int a = lage; a <= last; ++a) {
+    const double p = std::clamp(prevalence[a], 0.0, 1.0);
+    double share = diseased ? p : 1.0 - p;
+    // New cases: the healthy times the hazard, or the population rate itself.
+    if (v == kDuration) share = incidenceIsHazard ? (1.0 - p) * incidence[a] : incidence[a];
+    const double weight = (population != nullptr ? (*population)[a] : 1.0) * share;
+    if (!(weight > 0.0) || !std::isfinite(weight)) continue;
+    sum += series[a] * weight;
+    weights += weight;
+  }
+  if (!(weights > 0.0)) return GroupMean(series, lage, hage, maxAge, population);
+  return sum / weights;
+}
+
 std::vector<std::pair<int, int>> InputGroups(const Tdisease& disease, int v, int sex, int maxAge,
                                              int width) {
   std::vector<std::pair<int, int>> groups;
@@ -172,7 +197,9 @@ FitReport BuildFitReport(const Tdisease& disease, int sex, int maxAge,
       row.Hage = hage;
       row.Label = GroupLabel(lage, hage, maxAge);
       row.Input = GroupMean(disease.InputSeries[v][sex], lage, hage, maxAge, persons);
-      row.Output = GroupMean(disease.OutputSeries[v][sex], lage, hage, maxAge, persons);
+      row.Output = GroupFigure(v, disease.OutputSeries[v][sex], disease.OutputSeries[kPrevalence][sex],
+                               disease.OutputSeries[kIncidence][sex], disease.IncidenceIsHazard,
+                               lage, hage, maxAge, persons);
       if (row.Input != 0.0) row.Deviation = row.Output / row.Input - 1.0;
       row.Difference = row.Output - row.Input;
       if (disease.InputPresent[v][sex]) {

@@ -20,6 +20,18 @@ namespace kavrel {
 // population at each age; the plain mean without a population or where it sums to 0.
 double GroupMean(const Series& series, int lage, int hage, int maxAge, const Series* population);
 
+// The output of variable v over ages lage ... hage - 1 as a published figure of the group is made:
+// events over the person-years of those at risk. Each age's value is weighted by its persons (as
+// GroupMean) times the share at risk there: those without the disease for incidence as a hazard,
+// the diseased for remission, case fatality and RR mortality, the new cases for a duration by age
+// at onset, everybody for prevalence, mortality and incidence as a population rate. So a figure
+// for a wide group (one for all ages) is hardly moved by the hazard at ages where nobody is at
+// risk. `prevalence` is the model's; `incidence` as the outputs give it (a hazard, or the
+// population rate when incidenceIsHazard is false). Where nobody is at risk, GroupMean.
+double GroupFigure(int v, const Series& series, const Series& prevalence, const Series& incidence,
+                   bool incidenceIsHazard, int lage, int hage, int maxAge,
+                   const Series* population);
+
 // The input age groups of variable v of the disease's sex, as (first age, first age after):
 // the stored input rows, or for an input without rows (taken from output) groups of `width`
 // years. Nothing for a variable that is not available.

@@ -34,6 +34,9 @@ struct FitResult {
   bool MaxIterReached = false;
   // The smoothness of the fit over all ages (fixed or chosen); not a number without that fit.
   double Smoothness = std::numeric_limits<double>::quiet_NaN();
+  // The relative error of plain figures estimated with the automatic smoothness; not a number
+  // without it.
+  double PlainError = std::numeric_limits<double>::quiet_NaN();
   // The outputs' intervals (of the fit over all ages on inputs with precision).
   OutputIntervals Intervals;
   // The outputs of hazards drawn from their joint distribution (CalcOptions::FitDraws).
@@ -100,6 +103,9 @@ class Tfitter final : public CostFunction {
   bool MaxIterReached = false;
   // The smoothness the fit over all ages used (the user's, or the one it chose).
   double ChosenSmoothness = std::numeric_limits<double>::quiet_NaN();
+  // The relative standard error of a typical plain figure (one without precision) that the
+  // automatic smoothness estimated with it; not a number otherwise.
+  double PlainError = std::numeric_limits<double>::quiet_NaN();
   // The intervals of the outputs the fit over all ages gave (see OutputIntervals).
   OutputIntervals Intervals;
   std::vector<std::array<Series, kVariableCount>> Draws;

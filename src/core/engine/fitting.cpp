@@ -259,6 +259,7 @@ bool Tdiseaseam::Calculate(const ModelEnvironment& env, const CalcOptions& optio
                            UserDialogs& dialogs) {
   const int s = Sex;
   FitSmoothness = std::numeric_limits<double>::quiet_NaN();
+  FitPlainError = std::numeric_limits<double>::quiet_NaN();
   Intervals[s] = {};
   if (CalculatedPlainly(*this, s)) {
     if (IncidenceIsHazard) {
@@ -282,6 +283,7 @@ bool Tdiseaseam::Calculate(const ModelEnvironment& env, const CalcOptions& optio
   PopRateIncidence = result.PopRateIncidence;
   BirthPrevalence[s] = result.BirthPrevalence;
   FitSmoothness = result.Smoothness;
+  FitPlainError = result.PlainError;
   Intervals[s] = result.Intervals;
   return true;
 }
@@ -355,8 +357,8 @@ FitResult Tfitter::Run(UserDialogs& dialogs) {
   }
   MaxIterReached = amoeba && amoeba->MaxIterReached;
   if (MaxIterReached) env_.Log.AddMessage(kMaxIterationsWarning);
-  return FitResult{Model,     PopRate,         BirthPrevalence, MaxIterReached, ChosenSmoothness,
-                   Intervals, std::move(Draws)};
+  return FitResult{Model,      PopRate,   BirthPrevalence, MaxIterReached,
+                   ChosenSmoothness, PlainError, Intervals, std::move(Draws)};
 }
 
 void Tdiseaseam::SmoothLinear(Series& series, int w, int maxAge) {

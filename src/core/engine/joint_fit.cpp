@@ -13,9 +13,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <limits>
 #include <memory>
+#include <numeric>
 #include <random>
 #include <string>
 #include <vector>
@@ -38,7 +41,27 @@ namespace {
 
 constexpr int kKnotSpacing = 5;
 constexpr double kLowestLogHazard = -30.0;
-constexpr double kAssumedRelativeError = 0.003;
+// Plain figures show at most this many significant digits of precision.
+constexpr int kMostDigits = 6;
+
+// The significant digits a figure was printed with: the fewest that give it back exactly.
+int SignificantDigits(double value) {
+  if (!(value != 0.0) || !std::isfinite(value)) return 1;
+  char text[40];
+  for (int digits = 1; digits < 17; ++digits) {
+    std::snprintf(text, sizeof text, "%.*e", digits - 1, value);
+    if (std::strtod(text, nullptr) == value) return digits;
+  }
+  return 17;
+}
+
+// The standard deviation of a figure's rounding to `digits` significant digits, relative to the
+// figure (uniform within half a unit of the last digit either side).
+double RelativeRounding(double value, int digits) {
+  if (!(value > 0.0) || !std::isfinite(value)) return 1.0;
+  const double unit = std::pow(10.0, std::floor(std::log10(value)) - digits + 1);
+  return unit / std::sqrt(12.0) / value;
+}
 constexpr char kIterationWarning[] =
     "Warning: the fit over all ages stopped at its iteration limit before it converged";
 
@@ -58,38 +81,95 @@ struct GroupTerm {
 class AllAgesProblem {
  public:
   AllAgesProblem(Tfitter& fit, const ModelEnvironment& env, std::vector<int> knots,
-                 std::vector<GroupTerm> terms, double smoothness)
+                 std::vector<GroupTerm> terms, double smoothness, std::vector<char> level = {})
       : fit_(fit),
         env_(env),
         knots_(std::move(knots)),
         terms_(std::move(terms)),
-        penaltyRoot_(std::sqrt(smoothness)),
+        penaltyRoots_(static_cast<std::size_t>(fit.ParamCount), std::sqrt(smoothness)),
+        level_(std::move(level)),
         needDuration_(std::any_of(terms_.begin(), terms_.end(),
-                                  [](const GroupTerm& t) { return t.Variable == kDuration; })) {}
+                                  [](const GroupTerm& t) { return t.Variable == kDuration; })) {
+    // The second divided difference of a log-hazard at each interior knot, in units of a
+    // five-year spacing and weighted by the ages it stands for, so that a curve costs the same
+    // whatever the knots: with knots every five years, v[j-1] - 2 v[j] + v[j+1].
+    for (std::size_t j = 1; j + 1 < knots_.size(); ++j) {
+      const double h1 = knots_[j] - knots_[j - 1];
+      const double h2 = knots_[j + 1] - knots_[j];
+      const double scale = kKnotSpacing * kKnotSpacing * 2.0 / (h1 + h2) *
+                           std::sqrt((h1 + h2) / (2.0 * kKnotSpacing));
+      curvature_.push_back({scale / h1, -scale / h1 - scale / h2, scale / h2});
+    }
+    level_.resize(static_cast<std::size_t>(fit.ParamCount), 0);
+  }
+
+  // Whether hazard k also pays for its slope (see FitAllAges).
+  bool Level(int k) const { return level_[static_cast<std::size_t>(k)] != 0; }
+  // The rank of hazard k's penalty: straight lines are free, or only level ones.
+  int PenaltyRank(int k) const { return KnotCount() - (Level(k) ? 1 : 2); }
 
   int ParameterCount() const { return fit_.ParamCount * static_cast<int>(knots_.size()); }
+  int KnotCount() const { return static_cast<int>(knots_.size()); }
   int DataCount() const { return static_cast<int>(terms_.size()); }
   // The penalty's residuals are always there (0 without smoothness), so that the smoothness can
   // change between solves of one problem.
   int ResidualCount() const {
-    const int interior = std::max(0, static_cast<int>(knots_.size()) - 2);
-    return static_cast<int>(terms_.size()) + fit_.ParamCount * interior +
+    return static_cast<int>(terms_.size()) +
+           fit_.ParamCount * static_cast<int>(curvature_.size()) +
+           fit_.ParamCount * std::max(0, KnotCount() - 1) +
            fit_.ParamCount * static_cast<int>(knots_.size());
   }
-  void SetSmoothness(double smoothness) { penaltyRoot_ = std::sqrt(smoothness); }
-  // The penalty's matrix: the sum of its squared second differences is p' S p.
-  Eigen::MatrixXd PenaltyMatrix() const {
+  // One smoothness for every fitted hazard, or one each.
+  void SetSmoothness(double smoothness) {
+    std::fill(penaltyRoots_.begin(), penaltyRoots_.end(), std::sqrt(smoothness));
+  }
+  void SetSmoothness(const std::vector<double>& smoothness) {
+    for (std::size_t k = 0; k < penaltyRoots_.size() && k < smoothness.size(); ++k) {
+      penaltyRoots_[k] = std::sqrt(smoothness[k]);
+    }
+  }
+  // The standard error of a plain figure's relative miss at its root weight of 1 (the residuals
+  // of figures without precision are divided by it).
+  void SetPlainScale(double scale) { plainScale_ = scale; }
+  double PlainScale() const { return plainScale_; }
+  // Whether data residual `row` is a plain figure's.
+  bool PlainRow(int row) const {
+    const GroupTerm& term = terms_[static_cast<std::size_t>(row)];
+    return !term.Precision.Known() && term.Root > 0.0;
+  }
+  // The penalty's matrix of hazard k alone (all hazards when k < 0), unweighted: the sum of its
+  // squared curvature residuals is p' S p.
+  Eigen::MatrixXd PenaltyMatrix(int only = -1) const {
     const int n = static_cast<int>(knots_.size());
     const int count = ParameterCount();
     Eigen::MatrixXd penalty = Eigen::MatrixXd::Zero(count, count);
     for (int k = 0; k < fit_.ParamCount; ++k) {
+      if (only >= 0 && k != only) continue;
       for (int j = 1; j + 1 < n; ++j) {
         const int at[3] = {k * n + j - 1, k * n + j, k * n + j + 1};
-        const double c[3] = {1.0, -2.0, 1.0};
+        const auto& c = curvature_[static_cast<std::size_t>(j - 1)];
         for (int x = 0; x < 3; ++x) {
           for (int y = 0; y < 3; ++y) penalty(at[x], at[y]) += c[x] * c[y];
         }
       }
+      if (!Level(k)) continue;
+      for (int j = 0; j + 1 < n; ++j) {
+        const double c = SlopeWeight(j);
+        const int at[2] = {k * n + j, k * n + j + 1};
+        const double sign[2] = {-1.0, 1.0};
+        for (int x = 0; x < 2; ++x) {
+          for (int y = 0; y < 2; ++y) penalty(at[x], at[y]) += c * c * sign[x] * sign[y];
+        }
+      }
+    }
+    return penalty;
+  }
+  // The penalty with each hazard's smoothness.
+  Eigen::MatrixXd WeightedPenalty() const {
+    Eigen::MatrixXd penalty = Eigen::MatrixXd::Zero(ParameterCount(), ParameterCount());
+    for (int k = 0; k < fit_.ParamCount; ++k) {
+      const double root = penaltyRoots_[static_cast<std::size_t>(k)];
+      penalty += root * root * PenaltyMatrix(k);
     }
     return penalty;
   }
@@ -155,20 +235,24 @@ class AllAgesProblem {
     const int s = fit_.Sex();
     const Series* persons =
         env_.PopulationNumbers != nullptr ? &(*env_.PopulationNumbers)[s] : nullptr;
+    const Series& incidence =
+        fit_.Disease().IncidenceIsHazard ? fit_.Model[kIncidence][s] : fit_.PopRate;
     int r = 0;
     for (const GroupTerm& term : terms_) {
       const Series& model = term.Variable == kIncidence && !fit_.Disease().IncidenceIsHazard
                                 ? fit_.PopRate
                                 : fit_.Model[term.Variable][s];
-      const double mean = GroupMean(model, term.Lage, term.Hage, env_.MaxAge, persons);
+      const double mean =
+          GroupFigure(term.Variable, model, fit_.Model[kPrevalence][s], incidence,
+                      fit_.Disease().IncidenceIsHazard, term.Lage, term.Hage, env_.MaxAge, persons);
       if (term.Precision.Known()) {
         // Signed as the model's side of the difference, like the relative error.
         residuals[r++] = term.Root > 0.0 ? -PrecisionResidual(term.Variable, term.Input, mean,
                                                               term.Precision, term.CountScale)
                                          : 0.0;
       } else {
-        residuals[r++] =
-            term.Input > 0.0 ? term.Root * (mean / term.Input - 1.0) : term.Root * 1000.0 * mean;
+        const double root = term.Root / plainScale_;
+        residuals[r++] = term.Input > 0.0 ? root * (mean / term.Input - 1.0) : root * 1000.0 * mean;
       }
     }
     // A hazard above its maximum costs as the user's "Enforced" weight says. Between knots a
@@ -193,8 +277,13 @@ class AllAgesProblem {
       const int n = static_cast<int>(knots_.size());
       for (int k = 0; k < fit_.ParamCount; ++k) {
         const double* values = p + k * n;
+        const double root = penaltyRoots_[static_cast<std::size_t>(k)];
         for (int j = 1; j + 1 < n; ++j) {
-          residuals[r++] = penaltyRoot_ * (values[j - 1] - 2.0 * values[j] + values[j + 1]);
+          const auto& c = curvature_[static_cast<std::size_t>(j - 1)];
+          residuals[r++] = root * (c[0] * values[j - 1] + c[1] * values[j] + c[2] * values[j + 1]);
+        }
+        for (int j = 0; j + 1 < n; ++j) {
+          residuals[r++] = Level(k) ? root * SlopeWeight(j) * (values[j + 1] - values[j]) : 0.0;
         }
       }
     }
@@ -209,7 +298,18 @@ class AllAgesProblem {
   const ModelEnvironment& env_;
   std::vector<int> knots_;
   std::vector<GroupTerm> terms_;
-  double penaltyRoot_;
+  // The slope between knots j and j + 1 per five years, weighted by the ages it stands for and
+  // kept small beside the curvature (a tenth of it in the penalty): it decides only what the data
+  // and the curvature leave open.
+  double SlopeWeight(int j) const {
+    const double h = knots_[static_cast<std::size_t>(j) + 1] - knots_[static_cast<std::size_t>(j)];
+    return std::sqrt(0.1) * kKnotSpacing / h * std::sqrt(h / kKnotSpacing);
+  }
+
+  std::vector<double> penaltyRoots_;
+  std::vector<char> level_;
+  std::vector<std::array<double, 3>> curvature_;
+  double plainScale_ = 1.0;
   bool needDuration_;
 };
 
@@ -249,35 +349,340 @@ Linearised Linearise(ceres::Problem& problem, int dataCount, int parameterCount)
   return lin;
 }
 
-// The restricted (marginal) likelihood of a smoothness at the fit it gives, as -2 log, up to a
-// constant: the penalty read as a prior on the log-hazards' second differences and the hazards
-// integrated out (Laplace, with the Gauss-Newton curvature J'J). With D the penalised sum of
-// squares at the fit and V = log det(J'J + l S) - r log l (r the rank of S), the score is D + V
-// when every residual is a likelihood's (scale known) and (n - m) log D + V otherwise (the scale
-// of the relative errors estimated; m the dimension of the penalty's null space). Infinite when
-// it cannot be had.
-double RestrictedScore(const Linearised& lin, const Eigen::MatrixXd& penalty,
-                       const Eigen::VectorXd& p, double lambda, int nullSpace, bool knownScale) {
-  const Eigen::Index count = p.size();
-  const int rank = static_cast<int>(count) - nullSpace;
-  const int n = lin.Count;
-  const double dataTrace = lin.JtJ.trace();
-  if (n <= nullSpace || rank <= 0 || !(lambda > 0.0) || !(dataTrace > 0.0)) {
-    return std::numeric_limits<double>::infinity();
+// The data residuals at the current point split by kind, with their Jacobians: those whose
+// scale is known (counts, intervals: deviance residuals) and the plain figures' at a plain scale
+// of 1 (their scale is estimated). Empty when the residuals or slopes are not finite.
+struct SplitLinearisation {
+  Eigen::MatrixXd KnownJ;
+  Eigen::VectorXd Known;
+  Eigen::MatrixXd PlainJ;
+  Eigen::VectorXd Plain;
+  bool Valid = false;
+};
+
+SplitLinearisation LineariseByKind(ceres::Problem& problem, AllAgesProblem& function,
+                                   int parameterCount) {
+  SplitLinearisation lin;
+  const double kept = function.PlainScale();
+  function.SetPlainScale(1.0);
+  double cost = 0.0;
+  std::vector<double> residuals;
+  ceres::CRSMatrix jacobian;
+  ceres::Problem::EvaluateOptions evaluate;
+  evaluate.num_threads = 1;
+  const bool evaluated = problem.Evaluate(evaluate, &cost, &residuals, nullptr, &jacobian);
+  function.SetPlainScale(kept);
+  if (!evaluated) return lin;
+  const int dataCount = std::min(function.DataCount(), jacobian.num_rows);
+  std::vector<int> known;
+  std::vector<int> plain;
+  for (int row = 0; row < dataCount; ++row) {
+    if (function.PlainRow(row)) {
+      plain.push_back(row);
+    } else if (residuals[static_cast<std::size_t>(row)] != 0.0 ||
+               jacobian.rows[row + 1] > jacobian.rows[row]) {
+      known.push_back(row);
+    }
   }
-  const Eigen::MatrixXd ridge =
-      Eigen::MatrixXd::Identity(count, count) * (1e-9 * dataTrace / static_cast<double>(count));
-  const Eigen::LLT<Eigen::MatrixXd> factor(lin.JtJ + lambda * penalty + ridge);
-  if (factor.info() != Eigen::Success) return std::numeric_limits<double>::infinity();
-  double logDet = 0.0;
-  const Eigen::MatrixXd l = factor.matrixL();
-  for (Eigen::Index k = 0; k < count; ++k) logDet += 2.0 * std::log(l(k, k));
-  const double penalised = lin.SumOfSquares + lambda * p.dot(penalty * p);
-  const double v = logDet - rank * std::log(lambda);
-  const double score =
-      knownScale ? penalised + v : (n - nullSpace) * std::log(std::max(penalised, 1e-300)) + v;
-  return std::isfinite(score) ? score : std::numeric_limits<double>::infinity();
+  const auto fill = [&](const std::vector<int>& rows, Eigen::MatrixXd& j, Eigen::VectorXd& r) {
+    j = Eigen::MatrixXd::Zero(static_cast<Eigen::Index>(rows.size()), parameterCount);
+    r = Eigen::VectorXd::Zero(static_cast<Eigen::Index>(rows.size()));
+    for (std::size_t at = 0; at < rows.size(); ++at) {
+      const int row = rows[at];
+      const auto i = static_cast<Eigen::Index>(at);
+      r(i) = residuals[static_cast<std::size_t>(row)];
+      for (int k = jacobian.rows[row]; k < jacobian.rows[row + 1]; ++k) {
+        j(i, jacobian.cols[k]) = jacobian.values[k];
+      }
+    }
+  };
+  fill(known, lin.KnownJ, lin.Known);
+  fill(plain, lin.PlainJ, lin.Plain);
+  lin.Valid = lin.KnownJ.allFinite() && lin.Known.allFinite() && lin.PlainJ.allFinite() &&
+              lin.Plain.allFinite();
+  return lin;
 }
+
+// The restricted (marginal) likelihood of each fitted hazard's smoothness l_k and of the plain
+// figures' variance s2 (in units of their rounding), as -2 log up to a constant, on the problem
+// linearised at p0: the penalties read as priors on the log-hazards' curvature and the
+// log-hazards integrated out (Laplace, Gauss-Newton curvature); the fit at a choice is the
+// Gauss-Newton step from p0. With mu_k = l_k s2 and A' = Jp'Jp + s2 Jk'Jk + sum mu_k S_k (plain
+// rows p at scale 1, known rows k), the score is
+//   Q / s2 + (np - nullSpace) log s2 + log det A' - sum rank_k log mu_k,
+// Q the penalised sum of squares times s2. Without known rows Q does not depend on s2, which then
+// has its closed form max(1, Q / (np - nullSpace)); otherwise the two are searched in turn. Each
+// mu_k is searched with the others held: one eigen-decomposition of L^-1 S_k L^-T (L L' the rest
+// of A') makes the score of every mu_k cheap.
+class RestrictedLikelihood {
+ public:
+  RestrictedLikelihood(const SplitLinearisation& lin, std::vector<Eigen::MatrixXd> penalties,
+                       std::vector<int> ranks, const Eigen::VectorXd& p0)
+      : lin_(lin),
+        penalties_(std::move(penalties)),
+        p0_(p0),
+        nullSpace_(static_cast<int>(p0.size()) -
+                   std::accumulate(ranks.begin(), ranks.end(), 0)),
+        plainCount_(static_cast<int>(lin.Plain.size())),
+        knownCount_(static_cast<int>(lin.Known.size())),
+        knownJtJ_(lin.KnownJ.transpose() * lin.KnownJ),
+        plainJtJ_(lin.PlainJ.transpose() * lin.PlainJ),
+        knownJtr_(lin.KnownJ.transpose() * lin.Known),
+        plainJtr_(lin.PlainJ.transpose() * lin.Plain),
+        ranks_(std::move(ranks)) {
+    for (const Eigen::MatrixXd& s : penalties_) {
+      penaltyP_.push_back(s * p0);
+      pSp_.push_back(p0.dot(s * p0));
+    }
+  }
+
+  // The score of given smoothnesses and variance at the point linearised (their own fit when
+  // that point is it).
+  double ScoreOf(const std::vector<double>& smoothness, double variance) const {
+    if (!lin_.Valid || smoothness.size() != penalties_.size()) {
+      return std::numeric_limits<double>::infinity();
+    }
+    return DirectScore(smoothness, HasPlain() ? variance : 1.0, false);
+  }
+
+  // Whether the plain figures are enough to estimate their own scale.
+  bool ScaleEstimable() const { return plainCount_ - nullSpace_ >= 3; }
+  bool HasPlain() const { return plainCount_ > 0; }
+
+  // The smoothness of each hazard and the plain variance with the best score, from the given
+  // ones; the variance searched only when `estimate` (else held). False when the score cannot
+  // be had.
+  bool Choose(std::vector<double>& smoothness, double& variance, bool estimate, bool first) {
+    const int hazards = static_cast<int>(penalties_.size());
+    if (!lin_.Valid || hazards == 0 || smoothness.size() != penalties_.size()) return false;
+    if (!HasPlain()) variance = 1.0;
+    const bool profiled = estimate && knownCount_ == 0;
+    const bool alternate = estimate && HasPlain() && knownCount_ > 0;
+    std::vector<double> mu(smoothness.size());
+    for (std::size_t k = 0; k < mu.size(); ++k) mu[k] = smoothness[k] * variance;
+    double score = std::numeric_limits<double>::infinity();
+    // Inputs that all carry their precision share one smoothness (the likelihood tells their
+    // scale); plain figures leave some hazards far less determined than others, and each hazard
+    // gets its own.
+    const bool each = HasPlain();
+    if (first || !each) {
+      // One smoothness for all first, over a wide range.
+      if (!Prepare(mu, variance, -1)) return false;
+      const double shared = BestMu(profiled, variance, -1, first ? 20.0 : 8.0, score);
+      std::fill(mu.begin(), mu.end(), shared);
+    }
+    for (int sweep = 0; each && sweep < (first ? 3 : 1); ++sweep) {
+      for (int k = 0; k < hazards; ++k) {
+        if (!Prepare(mu, variance, k)) return false;
+        mu[static_cast<std::size_t>(k)] = BestMu(profiled, variance, k, 8.0, score);
+      }
+      if (alternate) {
+        std::vector<double> lambda(mu.size());
+        for (std::size_t k = 0; k < mu.size(); ++k) lambda[k] = mu[k] / variance;
+        variance = BestVariance(lambda);
+        for (std::size_t k = 0; k < mu.size(); ++k) mu[k] = lambda[k] * variance;
+      }
+    }
+    if (!std::isfinite(score)) return false;
+    if (profiled) {
+      if (!Prepare(mu, variance, 0)) return false;
+      double q = 0.0;
+      double logDet = 0.0;
+      Parts(mu[0], 0, q, logDet);
+      variance = std::max(q / (plainCount_ - nullSpace_), kSmallestVariance);
+    }
+    for (std::size_t k = 0; k < mu.size(); ++k) {
+      smoothness[k] = mu[k] / variance;
+      if (!(smoothness[k] > 0.0) || !std::isfinite(smoothness[k])) return false;
+    }
+    return true;
+  }
+
+ private:
+  // Decomposes for the search of hazard `free` (all together when -1, at mu[0]) with the others
+  // at mu.
+  bool Prepare(const std::vector<double>& mu, double variance, int free) {
+    const Eigen::Index count = p0_.size();
+    Eigen::MatrixXd base = plainJtJ_ + variance * knownJtJ_;
+    const double trace = base.trace();
+    if (!(trace > 0.0) || !std::isfinite(trace)) return false;
+    base.diagonal().array() += 1e-9 * trace / static_cast<double>(count);
+    Eigen::VectorXd b = plainJtr_ + variance * knownJtr_;
+    Eigen::MatrixXd searched = Eigen::MatrixXd::Zero(count, count);
+    Eigen::VectorXd searchedP = Eigen::VectorXd::Zero(count);
+    q0_ = lin_.Plain.squaredNorm() + variance * lin_.Known.squaredNorm();
+    pSp_free_ = 0.0;
+    fixedLogMu_ = 0.0;
+    freeRank_ = 0;
+    for (std::size_t k = 0; k < penalties_.size(); ++k) {
+      if (free < 0 || static_cast<int>(k) == free) {
+        searched += penalties_[k];
+        searchedP += penaltyP_[k];
+        pSp_free_ += pSp_[k];
+        freeRank_ += ranks_[k];
+      } else {
+        base += mu[k] * penalties_[k];
+        b += mu[k] * penaltyP_[k];
+        q0_ += mu[k] * pSp_[k];
+        fixedLogMu_ += ranks_[k] * std::log(mu[k]);
+      }
+    }
+    const Eigen::LLT<Eigen::MatrixXd> factor(base);
+    if (factor.info() != Eigen::Success) return false;
+    const Eigen::MatrixXd l = factor.matrixL();
+    logDetB_ = 0.0;
+    for (Eigen::Index k = 0; k < count; ++k) logDetB_ += 2.0 * std::log(l(k, k));
+    const auto lower = factor.matrixL();
+    const Eigen::MatrixXd half = lower.solve(searched);       // L^-1 S
+    const Eigen::MatrixXd c = lower.solve(half.transpose());  // L^-1 S L^-T
+    const Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> eigen(0.5 * (c + c.transpose()));
+    if (eigen.info() != Eigen::Success) return false;
+    d_ = eigen.eigenvalues().cwiseMax(0.0);
+    const Eigen::MatrixXd& u = eigen.eigenvectors();
+    hb_ = u.transpose() * lower.solve(b);
+    hs_ = u.transpose() * lower.solve(searchedP);
+    scaleMu_ = trace / std::max(searched.trace(), 1e-300);
+    return d_.allFinite() && hb_.allFinite() && hs_.allFinite();
+  }
+
+  // Q and log det A' with the searched smoothness at mu, for the prepared decomposition.
+  void Parts(double mu, int /*free*/, double& q, double& logDet) const {
+    q = q0_ + mu * pSp_free_;
+    logDet = logDetB_;
+    for (Eigen::Index k = 0; k < d_.size(); ++k) {
+      const double h = hb_(k) + mu * hs_(k);
+      const double grow = 1.0 + mu * d_(k);
+      q -= h * h / grow;
+      logDet += std::log(grow);
+    }
+    q = std::max(q, 1e-300);
+  }
+
+  double Score(double mu, bool profiled, double variance) const {
+    double q = 0.0;
+    double logDet = 0.0;
+    Parts(mu, 0, q, logDet);
+    const int free = plainCount_ - nullSpace_;
+    double score;
+    if (profiled) {
+      const double s2 = std::max(q / free, kSmallestVariance);
+      score = q / s2 + free * std::log(s2);
+    } else {
+      score = q / variance + (HasPlain() ? free * std::log(variance) : 0.0);
+    }
+    score += logDet - freeRank_ * std::log(mu) - fixedLogMu_;
+    return std::isfinite(score) ? score : std::numeric_limits<double>::infinity();
+  }
+
+  // The best mu of the prepared search on a grid of half decades either side of the data's
+  // scale, refined by golden section.
+  double BestMu(bool profiled, double variance, int /*free*/, double decades,
+                double& best) const {
+    const double centre = std::log10(scaleMu_);
+    double bestLog = centre;
+    best = std::numeric_limits<double>::infinity();
+    for (double step = -decades; step <= decades; step += 0.5) {
+      const double value = Score(std::pow(10.0, centre + step), profiled, variance);
+      if (value < best) {
+        best = value;
+        bestLog = centre + step;
+      }
+    }
+    double low = bestLog - 0.5;
+    double high = bestLog + 0.5;
+    const double ratio = 0.5 * (std::sqrt(5.0) - 1.0);
+    for (int k = 0; k < 30 && high - low > 1e-3; ++k) {
+      const double a = high - ratio * (high - low);
+      const double b = low + ratio * (high - low);
+      if (Score(std::pow(10.0, a), profiled, variance) <
+          Score(std::pow(10.0, b), profiled, variance)) {
+        high = b;
+      } else {
+        low = a;
+      }
+    }
+    const double refined = 0.5 * (low + high);
+    const double value = Score(std::pow(10.0, refined), profiled, variance);
+    if (value < best) {
+      best = value;
+      bestLog = refined;
+    }
+    return std::pow(10.0, bestLog);
+  }
+
+  // The score at given smoothnesses and variance directly (one factorisation): at the
+  // Gauss-Newton step from the point linearised, or at the point itself.
+  double DirectScore(const std::vector<double>& lambda, double variance, bool step = true) const {
+    const Eigen::Index count = p0_.size();
+    Eigen::MatrixXd curvature = plainJtJ_ + variance * knownJtJ_;
+    const double trace = curvature.trace();
+    curvature.diagonal().array() += 1e-9 * trace / static_cast<double>(count);
+    Eigen::VectorXd g = plainJtr_ + variance * knownJtr_;
+    double q = lin_.Plain.squaredNorm() + variance * lin_.Known.squaredNorm();
+    double logMu = 0.0;
+    for (std::size_t k = 0; k < penalties_.size(); ++k) {
+      const double mu = lambda[k] * variance;
+      curvature += mu * penalties_[k];
+      g += mu * penaltyP_[k];
+      q += mu * pSp_[k];
+      logMu += ranks_[k] * std::log(mu);
+    }
+    const Eigen::LLT<Eigen::MatrixXd> factor(curvature);
+    if (factor.info() != Eigen::Success) return std::numeric_limits<double>::infinity();
+    const Eigen::MatrixXd l = factor.matrixL();
+    double logDet = 0.0;
+    for (Eigen::Index k = 0; k < count; ++k) logDet += 2.0 * std::log(l(k, k));
+    q = std::max(step ? q - g.dot(factor.solve(g)) : q, 1e-300);
+    const double score =
+        q / variance + (plainCount_ - nullSpace_) * std::log(variance) + logDet - logMu;
+    return std::isfinite(score) ? score : std::numeric_limits<double>::infinity();
+  }
+
+  // The best variance at fixed smoothnesses, by golden section on its logarithm.
+  double BestVariance(const std::vector<double>& lambda) const {
+    double low = std::log(kSmallestVariance);
+    double high = std::log(1e8);  // ten thousand times the rounding
+    const double ratio = 0.5 * (std::sqrt(5.0) - 1.0);
+    for (int k = 0; k < 40 && high - low > 1e-3; ++k) {
+      const double a = high - ratio * (high - low);
+      const double b = low + ratio * (high - low);
+      if (DirectScore(lambda, std::exp(a)) < DirectScore(lambda, std::exp(b))) {
+        high = b;
+      } else {
+        low = a;
+      }
+    }
+    return std::exp(0.5 * (low + high));
+  }
+
+  // Plain rows are measured in their rounding errors: a plain figure is never taken as more
+  // precise than its printed digits.
+  static constexpr double kSmallestVariance = 1.0;
+
+  const SplitLinearisation& lin_;
+  std::vector<Eigen::MatrixXd> penalties_;
+  Eigen::VectorXd p0_;
+  int nullSpace_;
+  int plainCount_;
+  int knownCount_;
+  Eigen::MatrixXd knownJtJ_;
+  Eigen::MatrixXd plainJtJ_;
+  Eigen::VectorXd knownJtr_;
+  Eigen::VectorXd plainJtr_;
+  std::vector<Eigen::VectorXd> penaltyP_;
+  std::vector<double> pSp_;
+  std::vector<int> ranks_;
+  // Of the prepared decomposition.
+  double logDetB_ = 0.0;
+  double q0_ = 0.0;
+  double pSp_free_ = 0.0;
+  double fixedLogMu_ = 0.0;
+  int freeRank_ = 0;
+  double scaleMu_ = 1.0;
+  Eigen::VectorXd d_;
+  Eigen::VectorXd hb_;
+  Eigen::VectorXd hs_;
+};
 
 // The standard normal quantile of probability q (0 < q < 1), by bisection on the distribution.
 double NormalQuantile(double q) {
@@ -307,7 +712,7 @@ struct FitDrawing {
 };
 
 OutputIntervals IntervalsOfFit(ceres::Problem& problem, const AllAgesProblem& function,
-                               std::vector<double>& p, double lambda, double level, int maxAge,
+                               std::vector<double>& p, double level, int maxAge,
                                const FitDrawing& drawing) {
   OutputIntervals intervals;
   const int count = static_cast<int>(p.size());
@@ -316,7 +721,7 @@ OutputIntervals IntervalsOfFit(ceres::Problem& problem, const AllAgesProblem& fu
   if (!(dataTrace > 0.0) || !std::isfinite(dataTrace)) return intervals;
   const Eigen::MatrixXd ridge =
       Eigen::MatrixXd::Identity(count, count) * (1e-9 * dataTrace / static_cast<double>(count));
-  const Eigen::LLT<Eigen::MatrixXd> factor(lin.JtJ + lambda * function.PenaltyMatrix() + ridge);
+  const Eigen::LLT<Eigen::MatrixXd> factor(lin.JtJ + function.WeightedPenalty() + ridge);
   if (factor.info() != Eigen::Success) return intervals;
 
   std::array<Series, kVariableCount> centre{};
@@ -399,9 +804,6 @@ bool Tfitter::FitAllAges(UserDialogs& dialogs) {
   if (ParamCount == 0) return true;
   const int s = d_.Sex;
   const int maxAge = env.MaxAge;
-  std::vector<int> knots;
-  for (int a = 0; a < maxAge; a += kKnotSpacing) knots.push_back(a);
-  knots.push_back(maxAge);
   const Series* persons = env.PopulationNumbers != nullptr ? &(*env.PopulationNumbers)[s] : nullptr;
   std::vector<GroupTerm> terms;
   for (int v = 0; v < kVariableCount; ++v) {
@@ -415,24 +817,70 @@ bool Tfitter::FitAllAges(UserDialogs& dialogs) {
         const double stored = GroupMean(d_.InputSeries[v][s], lage, hage, maxAge, persons);
         if (stored > 0.0) term.CountScale = term.Input / stored;
       }
+      // A hazard given exactly is what the model uses: its own input weighs nothing.
+      const bool hazard =
+          v == kRemission || v == kCaseFatality || (v == kIncidence && d_.IncidenceIsHazard);
+      if (hazard && std::find(ParamVar.begin(), ParamVar.begin() + ParamCount, v) ==
+                        ParamVar.begin() + ParamCount) {
+        term.Root = 0.0;
+      }
       terms.push_back(term);
     }
   }
   if (terms.empty()) return true;
-  const bool automatic = options.SmoothnessAutomatic;
-  if (automatic) {
-    // Choosing the smoothness needs every residual on the scale of its evidence. A figure without
-    // precision is taken as known within a relative standard error of kAssumedRelativeError at
-    // the default weight (the weight's factor over that of weight 1 narrows it).
-    const double defaultRoot = std::sqrt(11.0);
-    const double assumed = kAssumedRelativeError;
-    for (GroupTerm& term : terms) {
-      if (!term.Precision.Known()) term.Root /= defaultRoot * assumed;
+  // Knots every five years; every year below five where inputs are given for single years there
+  // (the hazards of the youngest ages change fastest).
+  std::vector<int> knots;
+  const bool youngYears = std::any_of(terms.begin(), terms.end(), [](const GroupTerm& t) {
+    return !t.Precision.Known() && t.Lage < kKnotSpacing && t.Hage - t.Lage < kKnotSpacing;
+  });
+  for (int a = 0; a < maxAge; a += kKnotSpacing) {
+    knots.push_back(a);
+    if (a == 0 && youngYears) {
+      for (int young = 1; young < kKnotSpacing && young < maxAge; ++young) knots.push_back(young);
     }
+  }
+  knots.push_back(maxAge);
+  const bool automatic = options.SmoothnessAutomatic;
+  // The digits the plain figures were printed with: those of the most precise one (a table is
+  // printed to one precision; a figure that ends in zeros shows fewer).
+  int digits = 1;
+  for (int v = 0; v < kVariableCount; ++v) {
+    if (!d_.InputPresent[v][s]) continue;
+    for (const Tinputdat& row : d_.InputRows[v][s]) {
+      if (!row.Precision.Known()) digits = std::max(digits, SignificantDigits(row.Waarde));
+    }
+  }
+  digits = std::min(digits, kMostDigits);
+  for (GroupTerm& term : terms) {
+    if (term.Precision.Known()) continue;
+    // A plain figure weighs with the ages it stands for: one figure for all ages says as much as
+    // the groups that would share its persons (a five-year group weighs as ever).
+    term.Root *= std::sqrt(static_cast<double>(term.Hage - term.Lage) / kKnotSpacing);
+    // Choosing the smoothness needs every residual on the scale of its evidence: a plain figure's
+    // relative miss is measured in its standard error, at least its rounding (at the default
+    // weight), and larger by a factor the fit estimates with the smoothness where the figures
+    // disagree more than their digits allow.
+    if (automatic) term.Root /= std::sqrt(11.0) * RelativeRounding(term.Input, digits);
   }
 
   double smoothness = automatic ? 0.0 : options.FitSmoothness;
-  auto* problemFunction = new AllAgesProblem(*this, env, knots, terms, smoothness);
+  // A hazard whose own input tells nothing of its course with age (one figure for all ages or
+  // for half of them, as summaries give a remission or case fatality) also pays a little for its
+  // slope: where the other inputs leave its tilt open, it stays level rather than trading a tilt
+  // with another hazard.
+  std::vector<char> level(static_cast<std::size_t>(ParamCount), 0);
+  for (int k = 0; k < ParamCount; ++k) {
+    const int v = ParamVar[k];
+    if (v == kIncidence && !d_.IncidenceIsHazard) continue;
+    const bool given = std::any_of(terms.begin(), terms.end(),
+                                   [&](const GroupTerm& t) { return t.Variable == v; });
+    const bool wide = std::all_of(terms.begin(), terms.end(), [&](const GroupTerm& t) {
+      return t.Variable != v || 2 * (t.Hage - t.Lage) >= maxAge;
+    });
+    level[static_cast<std::size_t>(k)] = given && wide && automatic ? 1 : 0;
+  }
+  auto* problemFunction = new AllAgesProblem(*this, env, knots, terms, smoothness, level);
   const int n = static_cast<int>(knots.size());
   const int parameterCount = problemFunction->ParameterCount();
   std::vector<double> p(static_cast<std::size_t>(parameterCount));
@@ -481,53 +929,125 @@ bool Tfitter::FitAllAges(UserDialogs& dialogs) {
   if (!automatic) {
     solve();
   } else {
-    // The smoothness with the best restricted likelihood: from smooth to rough two decades at a
-    // time, each fit started from the last; then a decade and half a decade either side of the
-    // best. The best fit found is the result.
-    const Eigen::MatrixXd penalty = problemFunction->PenaltyMatrix();
-    const bool knownScale = true;
-    const auto score = [&](double lambda) {
-      const Linearised lin = Linearise(problem, problemFunction->DataCount(), parameterCount);
-      return RestrictedScore(lin, penalty, Eigen::Map<const Eigen::VectorXd>(p.data(), p.size()),
-                             lambda, 2 * ParamCount, knownScale);
-    };
-    const double scale = [&] {
+    // Each hazard's smoothness and the plain figures' error with the best restricted likelihood,
+    // by performance iteration: fit, linearise at the fit, choose them on the linearised problem
+    // (cheap: no model runs), fit again from there, until the choice settles. The fits on the way
+    // stop earlier than the final one.
+    std::vector<Eigen::MatrixXd> penalties;
+    std::vector<int> ranks;
+    for (int k = 0; k < ParamCount; ++k) {
+      penalties.push_back(problemFunction->PenaltyMatrix(k));
+      ranks.push_back(problemFunction->PenaltyRank(k));
+    }
+    double variance = 1.0;
+    problemFunction->SetPlainScale(1.0);
+    smoothness = [&] {
       const Linearised lin = Linearise(problem, problemFunction->DataCount(), parameterCount);
       const double data = lin.JtJ.trace();
-      return data > 0.0 ? data / penalty.trace() : 1.0;
+      return data > 0.0 ? data / problemFunction->PenaltyMatrix().trace() : 1.0;
     }();
-    double bestScore = std::numeric_limits<double>::infinity();
-    double best = scale;
-    std::vector<double> bestP = p;
-    const auto tryAt = [&](double lambda) {
-      smoothness = lambda;
-      solve();
-      const double value = score(lambda);
-      if (value < bestScore) {
-        bestScore = value;
-        best = lambda;
-        bestP = p;
-        return true;
-      }
-      return false;
-    };
-    // The search's fits stop earlier than the final one, which starts from the best of them.
+    std::vector<double> each(static_cast<std::size_t>(ParamCount), smoothness);
+    problemFunction->SetSmoothness(each);
     const ceres::Solver::Options finalOptions = solverOptions;
-    solverOptions.function_tolerance = 1e-4;
-    solverOptions.parameter_tolerance = 1e-4;
-    solverOptions.max_num_iterations = 30;
-    for (int step = 4; step >= -10; step -= 2) tryAt(scale * std::pow(10.0, step));
-    for (const double factor : {10.0, std::sqrt(10.0)}) {
-      const double centre = best;
-      for (const double side : {factor, 1.0 / factor}) {
-        p = bestP;
-        tryAt(centre * side);
+    const bool plain = std::any_of(terms.begin(), terms.end(), [](const GroupTerm& t) {
+      return !t.Precision.Known() && t.Root > 0.0;
+    });
+    if (!plain) {
+      // Every input with its precision: one smoothness for all, from smooth to rough two decades
+      // at a time, each fit started from the last and scored at its own fit; then a decade and
+      // half a decade either side of the best. The best fit found is the result.
+      const double scale = smoothness;
+      double bestScore = std::numeric_limits<double>::infinity();
+      double bestSmoothness = scale;
+      std::vector<double> bestP = p;
+      const auto tryAt = [&](double lambda) {
+        std::fill(each.begin(), each.end(), lambda);
+        problemFunction->SetSmoothness(each);
+        ceres::Solve(solverOptions, &problem, &summary);
+        const SplitLinearisation lin = LineariseByKind(problem, *problemFunction, parameterCount);
+        const double value =
+            RestrictedLikelihood(lin, penalties, ranks,
+                                 Eigen::Map<const Eigen::VectorXd>(p.data(), p.size()))
+                .ScoreOf(each, 1.0);
+        if (value < bestScore) {
+          bestScore = value;
+          bestSmoothness = lambda;
+          bestP = p;
+        }
+      };
+      solverOptions.function_tolerance = 1e-4;
+      solverOptions.parameter_tolerance = 1e-4;
+      solverOptions.max_num_iterations = 30;
+      for (int step = 4; step >= -10; step -= 2) tryAt(scale * std::pow(10.0, step));
+      for (const double factor : {10.0, std::sqrt(10.0)}) {
+        const double centre = bestSmoothness;
+        for (const double side : {factor, 1.0 / factor}) {
+          p = bestP;
+          tryAt(centre * side);
+        }
       }
+      p = bestP;
+      std::fill(each.begin(), each.end(), bestSmoothness);
+      problemFunction->SetSmoothness(each);
+    }
+    solverOptions.function_tolerance = 1e-5;
+    solverOptions.parameter_tolerance = 1e-5;
+    solverOptions.max_num_iterations = 50;
+    if (plain) ceres::Solve(solverOptions, &problem, &summary);
+    // Each state fitted is scored at its own fit; should the choice swing between two states
+    // rather than settle, the best scored is kept.
+    struct State {
+      double Score = std::numeric_limits<double>::infinity();
+      std::vector<double> Smoothness;
+      double Variance = 1.0;
+      std::vector<double> P;
+    } best;
+    for (int round = 0; plain; ++round) {
+      const SplitLinearisation lin = LineariseByKind(problem, *problemFunction, parameterCount);
+      RestrictedLikelihood likelihood(lin, penalties, ranks,
+                                      Eigen::Map<const Eigen::VectorXd>(p.data(), p.size()));
+      const double current = likelihood.ScoreOf(each, variance);
+      if (current < best.Score) best = {current, each, variance, p};
+      std::vector<double> chosen = each;
+      double chosenVariance = variance;
+      if (round == 8 ||
+          !likelihood.Choose(chosen, chosenVariance, likelihood.ScaleEstimable(), round == 0)) {
+        break;
+      }
+      bool settled = std::fabs(std::log(chosenVariance / variance)) < 0.2;
+      for (std::size_t k = 0; k < each.size(); ++k) {
+        settled = settled && std::fabs(std::log(chosen[k] / each[k])) < 0.2;
+      }
+      if (settled && round > 0) break;
+      each = chosen;
+      if (likelihood.HasPlain()) variance = chosenVariance;
+      problemFunction->SetSmoothness(each);
+      problemFunction->SetPlainScale(std::sqrt(variance));
+      ceres::Solve(solverOptions, &problem, &summary);
+    }
+    if (!best.P.empty()) {
+      each = best.Smoothness;
+      variance = best.Variance;
+      p = best.P;
+      problemFunction->SetSmoothness(each);
+      problemFunction->SetPlainScale(std::sqrt(variance));
     }
     solverOptions = finalOptions;
-    smoothness = best;
-    p = bestP;
-    solve();
+    ceres::Solve(solverOptions, &problem, &summary);
+    // One figure for the report: the geometric mean of the hazards' smoothness.
+    double logSum = 0.0;
+    for (const double value : each) logSum += std::log(value);
+    smoothness = std::exp(logSum / static_cast<double>(each.size()));
+    // The typical plain figure's error: the middle one's.
+    std::vector<double> roots;
+    for (const GroupTerm& term : terms) {
+      if (!term.Precision.Known() && term.Root > 0.0) roots.push_back(term.Root);
+    }
+    if (!roots.empty()) {
+      std::nth_element(roots.begin(), roots.begin() + static_cast<std::ptrdiff_t>(roots.size() / 2),
+                       roots.end());
+      PlainError = std::sqrt(variance) / roots[roots.size() / 2];
+    }
   }
   ChosenSmoothness = smoothness;
   // Intervals are claimed only where every input that bears on the fitted hazards says how
@@ -557,7 +1077,7 @@ bool Tfitter::FitAllAges(UserDialogs& dialogs) {
       drawing.Highest.push_back(problem.GetParameterUpperBound(p.data(), j));
     }
     Draws.clear();
-    Intervals = IntervalsOfFit(problem, *problemFunction, p, smoothness, options.IntervalLevel,
+    Intervals = IntervalsOfFit(problem, *problemFunction, p, options.IntervalLevel,
                                maxAge, drawing);
   }
   // The hazards of the best point found (the solver leaves it in p).

@@ -89,7 +89,7 @@ std::string CalculationFailedMessage(const std::string& disease, int sex,
          "messages window lists every error).";
 }
 
-std::string FitMethodText(const CalcOptions& options, double smoothness) {
+std::string FitMethodText(const CalcOptions& options, double smoothness, double plainError) {
   if (options.Method != FitMethod::kAllAges) return "per age group";
   std::string text = "all ages at once";
   if (std::isfinite(smoothness)) {
@@ -97,6 +97,11 @@ std::string FitMethodText(const CalcOptions& options, double smoothness) {
     std::snprintf(number, sizeof number, "%.3g", smoothness);
     text += std::string(", smoothness ") + number;
     if (options.SmoothnessAutomatic) text += " chosen from the data";
+  }
+  if (std::isfinite(plainError)) {
+    char number[32];
+    std::snprintf(number, sizeof number, "%.2g", 100.0 * plainError);
+    text += std::string(", plain figures reproduced within about ") + number + " %";
   }
   return text;
 }
@@ -159,7 +164,7 @@ bool RunCalculation(Tdisease& disease, const ModelEnvironment& env, const CalcOp
   if (threshold > 0.0 || report != nullptr) {
     FitReport built = BuildFitReport(disease, s, env.MaxAge, env.PopulationNumbers);
     if (!CalculatedPlainly(disease, s)) {
-      built.Method = FitMethodText(options, disease.FitSmoothness);
+      built.Method = FitMethodText(options, disease.FitSmoothness, disease.FitPlainError);
       built.AtMaximum =
           HazardsAtMaximum(disease, s, env.MaxAge, options.HazardMaximum, options.Exact);
     }

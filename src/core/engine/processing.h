@@ -4,6 +4,7 @@
 // share: the sufficiency test, the trend check, the calculation and the copy into the outputs.
 
 #include <cstddef>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -70,8 +71,10 @@ bool RunCalculation(Tdisease& disease, const ModelEnvironment& env, const CalcOp
                     UserDialogs& dialogs, FitReport* report = nullptr);
 
 // How a fit was made, for the messages: "per age group", or "all ages at once, smoothness 0.2"
-// (" chosen from the data" when it was).
-std::string FitMethodText(const CalcOptions& options, double smoothness);
+// (" chosen from the data" when it was), and the error estimated for plain figures
+// (", plain figures reproduced within about 0.5 %").
+std::string FitMethodText(const CalcOptions& options, double smoothness,
+                          double plainError = std::numeric_limits<double>::quiet_NaN());
 
 // "The calculation of D for Males failed: N internal errors, the first "...". ..."
 std::string CalculationFailedMessage(const std::string& disease, int sex,
