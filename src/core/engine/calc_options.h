@@ -42,7 +42,7 @@ struct CalcOptions {
   std::array<int, kVariableCount> Weight = {1, 1, 1, 1, 1, 1, 1};
   std::array<bool, kVariableCount> Ignore{};
   std::array<bool, kHazardCount> Exact{};
-  FitMethod Method = FitMethod::kPerAgeGroup;
+  FitMethod Method = FitMethod::kAllAges;
   // The strength of the fit over all ages' smoothness penalty, or chosen by the fit itself for
   // each disease and sex (the text "Automatic").
   double FitSmoothness = 0.0;

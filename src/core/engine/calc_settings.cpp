@@ -104,6 +104,8 @@ bool Tcalcsettings::LoadFromTable(int sex, TDataKavrel& data, int inputId) {
   }
   // Read into a copy first: a row that cannot be read leaves the record as it was.
   CalcSettingsRecord r;
+  // Options stored before there was a choice of method were fitted per age group: they keep it.
+  r.FitMethod = 0;
   for (const Column& c : Columns()) {
     const int field = row.FieldIndex(c.name);
     if (field < 0) continue;  // reported by the data module; the default stays

@@ -59,8 +59,10 @@ struct CalcSettingsRecord {
   std::string Alpha = "1.0";
   std::string Beta = "0.5";
   std::string Gamma = "2.0";
-  // The fitting method: 0 per age group, 1 all ages at once (with its smoothness, as typed).
-  int FitMethod = 0;
+  // The fitting method: 0 per age group, 1 all ages at once (with its smoothness, as typed). A
+  // disease without stored options fits all ages at once; a stored row written before the method
+  // existed reads as per age group (see LoadFromTable).
+  int FitMethod = 1;
   std::string FitSmoothness = "Automatic";
 
   bool operator==(const CalcSettingsRecord&) const = default;

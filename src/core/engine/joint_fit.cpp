@@ -137,6 +137,11 @@ class AllAgesProblem {
     const GroupTerm& term = terms_[static_cast<std::size_t>(row)];
     return !term.Precision.Known() && term.Root > 0.0;
   }
+  // Whether data row `row` is an input with its precision that weighs in the fit.
+  bool KnownRow(int row) const {
+    const GroupTerm& term = terms_[static_cast<std::size_t>(row)];
+    return term.Precision.Known() && term.Root > 0.0;
+  }
   // The penalty's matrix of hazard k alone (all hazards when k < 0), unweighted: the sum of its
   // squared curvature residuals is p' S p.
   Eigen::MatrixXd PenaltyMatrix(int only = -1) const {
@@ -379,8 +384,7 @@ SplitLinearisation LineariseByKind(ceres::Problem& problem, AllAgesProblem& func
   for (int row = 0; row < dataCount; ++row) {
     if (function.PlainRow(row)) {
       plain.push_back(row);
-    } else if (residuals[static_cast<std::size_t>(row)] != 0.0 ||
-               jacobian.rows[row + 1] > jacobian.rows[row]) {
+    } else if (function.KnownRow(row)) {
       known.push_back(row);
     }
   }
@@ -437,12 +441,13 @@ class RestrictedLikelihood {
   }
 
   // The score of given smoothnesses and variance at the point linearised (their own fit when
-  // that point is it).
-  double ScoreOf(const std::vector<double>& smoothness, double variance) const {
+  // that point is it), or with `step` at the Gauss-Newton step from there (the fit a loosely
+  // solved point is on its way to).
+  double ScoreOf(const std::vector<double>& smoothness, double variance, bool step) const {
     if (!lin_.Valid || smoothness.size() != penalties_.size()) {
       return std::numeric_limits<double>::infinity();
     }
-    return DirectScore(smoothness, HasPlain() ? variance : 1.0, false);
+    return DirectScore(smoothness, HasPlain() ? variance : 1.0, step);
   }
 
   // Whether the plain figures are enough to estimate their own scale.
@@ -641,7 +646,7 @@ class RestrictedLikelihood {
   // The best variance at fixed smoothnesses, by golden section on its logarithm.
   double BestVariance(const std::vector<double>& lambda) const {
     double low = std::log(kSmallestVariance);
-    double high = std::log(1e8);  // ten thousand times the rounding
+    double high = std::log(1e16);  // a hundred million times the rounding
     const double ratio = 0.5 * (std::sqrt(5.0) - 1.0);
     for (int k = 0; k < 40 && high - low > 1e-3; ++k) {
       const double a = high - ratio * (high - low);
@@ -968,7 +973,7 @@ bool Tfitter::FitAllAges(UserDialogs& dialogs) {
         const double value =
             RestrictedLikelihood(lin, penalties, ranks,
                                  Eigen::Map<const Eigen::VectorXd>(p.data(), p.size()))
-                .ScoreOf(each, 1.0);
+                .ScoreOf(each, 1.0, false);
         if (value < bestScore) {
           bestScore = value;
           bestSmoothness = lambda;
@@ -1006,7 +1011,12 @@ bool Tfitter::FitAllAges(UserDialogs& dialogs) {
       const SplitLinearisation lin = LineariseByKind(problem, *problemFunction, parameterCount);
       RestrictedLikelihood likelihood(lin, penalties, ranks,
                                       Eigen::Map<const Eigen::VectorXd>(p.data(), p.size()));
-      const double current = likelihood.ScoreOf(each, variance);
+      const double current = likelihood.ScoreOf(each, variance, true);
+      if (std::getenv("KDBG")) {
+        std::fprintf(stderr, "round %d score %g var %g cost %g iters %d lambda", round, current, variance, summary.final_cost, static_cast<int>(summary.iterations.size()));
+        for (double e : each) std::fprintf(stderr, " %g", e);
+        std::fprintf(stderr, "\n");
+      }
       if (current < best.Score) best = {current, each, variance, p};
       std::vector<double> chosen = each;
       double chosenVariance = variance;

@@ -46,7 +46,7 @@ struct CalcOptionsWindowState {
   std::array<bool, kHazardCount> ExactEnabled = {true, true, true};
   // "Fitting method": 0 "Per age group", 1 "All ages at once", with the strength of the latter's
   // smoothness penalty (free text, 0 or more).
-  int FitMethod = 0;
+  int FitMethod = 1;
   std::string FitSmoothness = "Automatic";
   // The fit report names an input group missed by more than this many percent (a preference).
   int FitReportPercent = 10;

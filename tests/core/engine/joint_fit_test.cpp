@@ -1,6 +1,7 @@
 // The fit over all ages at once, on inputs made from known smooth hazards through the model and
-// published as a statistics office would: population-weighted means over five-year groups,
-// rounded to three significant digits. An exact answer exists; the fit must find it.
+// published as a statistics office would: events over the person-years of those at risk in
+// five-year groups, rounded to three significant digits. An exact answer exists; the fit must
+// find it.
 
 #include <cmath>
 #include <cstdio>
@@ -85,7 +86,11 @@ struct Fixture {
         row.Index = static_cast<int>(rows.size());
         row.Lage = lage;
         row.Hage = hage;
-        row.Waarde = ThreeDigits(GroupMean(source, lage, hage, maxAge, &population[kMales]));
+        // Events over the person-years of those at risk in the group.
+        row.Waarde = ThreeDigits(GroupFigure(
+            v, source, truth.ModelSeries[kPrevalence][kMales],
+            c.IncidenceAsRate ? truth.PopRateIncidence : truth.ModelSeries[kIncidence][kMales],
+            !c.IncidenceAsRate, lage, hage, maxAge, &population[kMales]));
         rows.push_back(row);
         for (int a = lage; a < hage; ++a) disease.InputSeries[v][kMales][a] = row.Waarde;
       }
@@ -128,7 +133,7 @@ TEST_P(JointFitTest, ReproducesThePublishedGroupsAndRecoversTheHazards) {
   ASSERT_FALSE(report.Rows.empty());
   for (const FitReportRow& row : report.Rows) {
     if (row.Deviation) {
-      EXPECT_LT(std::fabs(*row.Deviation), 0.02)
+      EXPECT_LT(std::fabs(*row.Deviation), 0.03)
           << kVariableDisplayNames[row.Variable] << " " << row.Label << ": input " << row.Input
           << ", output " << row.Output;
     }

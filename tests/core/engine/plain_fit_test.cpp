@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -295,13 +294,6 @@ TEST_P(PlainFiguresTest, ReproducesEveryGroupAndRecoversSmoothHazards) {
       EXPECT_TRUE(std::isfinite(value) && value > 1e-12) << kVariableDisplayNames[v] << " at " << a;
       const double truth = f.Truth(v)[a];
       EXPECT_LT(value, 5.0 * truth) << kVariableDisplayNames[v] << " at " << a;
-    }
-  }
-  if (std::getenv("KAVREL_DUMP")) {
-    for (int a = 0; a <= c.MaxAge; a += 1) {
-      std::printf("%d", a);
-      for (int h = 0; h < 3; ++h) std::printf(" %.4f", (*fitted[hazards[h]])[a] / f.Truth(hazards[h])[a]);
-      std::printf("\n");
     }
   }
   std::printf("[ figures  ] %s: worst input %.2f %%; hazards at 20-80 incidence %.1f %%, "
