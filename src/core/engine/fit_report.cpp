@@ -197,9 +197,10 @@ FitReport BuildFitReport(const Tdisease& disease, int sex, int maxAge,
       row.Hage = hage;
       row.Label = GroupLabel(lage, hage, maxAge);
       row.Input = GroupMean(disease.InputSeries[v][sex], lage, hage, maxAge, persons);
-      row.Output = GroupFigure(v, disease.OutputSeries[v][sex], disease.OutputSeries[kPrevalence][sex],
-                               disease.OutputSeries[kIncidence][sex], disease.IncidenceIsHazard,
-                               lage, hage, maxAge, persons);
+      row.Output =
+          GroupFigure(v, disease.OutputSeries[v][sex], disease.OutputSeries[kPrevalence][sex],
+                      disease.OutputSeries[kIncidence][sex], disease.IncidenceIsHazard, lage, hage,
+                      maxAge, persons);
       if (row.Input != 0.0) row.Deviation = row.Output / row.Input - 1.0;
       row.Difference = row.Output - row.Input;
       if (disease.InputPresent[v][sex]) {

@@ -114,8 +114,7 @@ class AllAgesProblem {
   // The penalty's residuals are always there (0 without smoothness), so that the smoothness can
   // change between solves of one problem.
   int ResidualCount() const {
-    return static_cast<int>(terms_.size()) +
-           fit_.ParamCount * static_cast<int>(curvature_.size()) +
+    return static_cast<int>(terms_.size()) + fit_.ParamCount * static_cast<int>(curvature_.size()) +
            fit_.ParamCount * std::max(0, KnotCount() - 1) +
            fit_.ParamCount * static_cast<int>(knots_.size());
   }
@@ -425,8 +424,7 @@ class RestrictedLikelihood {
       : lin_(lin),
         penalties_(std::move(penalties)),
         p0_(p0),
-        nullSpace_(static_cast<int>(p0.size()) -
-                   std::accumulate(ranks.begin(), ranks.end(), 0)),
+        nullSpace_(static_cast<int>(p0.size()) - std::accumulate(ranks.begin(), ranks.end(), 0)),
         plainCount_(static_cast<int>(lin.Plain.size())),
         knownCount_(static_cast<int>(lin.Known.size())),
         knownJtJ_(lin.KnownJ.transpose() * lin.KnownJ),
@@ -581,8 +579,7 @@ class RestrictedLikelihood {
 
   // The best mu of the prepared search on a grid of half decades either side of the data's
   // scale, refined by golden section.
-  double BestMu(bool profiled, double variance, int /*free*/, double decades,
-                double& best) const {
+  double BestMu(bool profiled, double variance, int /*free*/, double decades, double& best) const {
     const double centre = std::log10(scaleMu_);
     double bestLog = centre;
     best = std::numeric_limits<double>::infinity();
@@ -1012,11 +1009,6 @@ bool Tfitter::FitAllAges(UserDialogs& dialogs) {
       RestrictedLikelihood likelihood(lin, penalties, ranks,
                                       Eigen::Map<const Eigen::VectorXd>(p.data(), p.size()));
       const double current = likelihood.ScoreOf(each, variance, true);
-      if (std::getenv("KDBG")) {
-        std::fprintf(stderr, "round %d score %g var %g cost %g iters %d lambda", round, current, variance, summary.final_cost, static_cast<int>(summary.iterations.size()));
-        for (double e : each) std::fprintf(stderr, " %g", e);
-        std::fprintf(stderr, "\n");
-      }
       if (current < best.Score) best = {current, each, variance, p};
       std::vector<double> chosen = each;
       double chosenVariance = variance;
@@ -1087,8 +1079,8 @@ bool Tfitter::FitAllAges(UserDialogs& dialogs) {
       drawing.Highest.push_back(problem.GetParameterUpperBound(p.data(), j));
     }
     Draws.clear();
-    Intervals = IntervalsOfFit(problem, *problemFunction, p, options.IntervalLevel,
-                               maxAge, drawing);
+    Intervals =
+        IntervalsOfFit(problem, *problemFunction, p, options.IntervalLevel, maxAge, drawing);
   }
   // The hazards of the best point found (the solver leaves it in p).
   AllAgesProblem(*this, env, knots, terms, smoothness).SetHazards(p.data());

@@ -23,6 +23,7 @@
 #include "core/engine/fit_report.h"
 #include "core/engine/processing.h"
 #include "core/shell/calc_windows.h"
+#include "engine/published_figures.h"
 
 namespace kavrel {
 namespace {
@@ -158,6 +159,53 @@ class CountsFit {
 };
 
 class CountsFitTest : public ::testing::TestWithParam<Simulation> {};
+
+// The same five-year data as a table prints them without their counts: rates rounded to three
+// significant digits. The fit must come where the counts take it, without a sawtooth.
+class PlainRatesTest : public ::testing::TestWithParam<Simulation> {};
+
+TEST_P(PlainRatesTest, AgreeWithTheFitOfTheirCounts) {
+  const Simulation& sim = GetParam();
+  CountsFit counted(sim);
+  CountsFit plain(sim);
+  for (int v = 0; v < kVariableCount; ++v) {
+    for (Tinputdat& row : plain.disease.InputRows[v][kMales]) {
+      row.Precision = {};
+      row.Waarde = testing::ThreeDigits(row.Waarde);
+      for (int a = row.Lage; a < std::min(row.Hage, kMaxAge + 1); ++a) {
+        plain.disease.InputSeries[v][kMales][a] = row.Waarde;
+      }
+    }
+  }
+  ASSERT_TRUE(counted.Calculate());
+  ASSERT_TRUE(plain.Calculate()) << (plain.dialogs.Texts().empty() ? ""
+                                                                   : plain.dialogs.Texts().back());
+  double worst = 0.0;
+  for (const int v : {kIncidence, kCaseFatality}) {
+    for (const int a : {60, 70, 80, 90}) {
+      const double ratio =
+          plain.disease.ModelSeries[v][kMales][a] / counted.disease.ModelSeries[v][kMales][a];
+      worst = std::max(worst, std::fabs(ratio - 1.0));
+      EXPECT_NEAR(ratio, 1.0, 0.15) << kVariableDisplayNames[v] << " at " << a;
+    }
+    EXPECT_LE(testing::Turns(plain.disease.ModelSeries[v][kMales], 60, 95), 3)
+        << kVariableDisplayNames[v] << " of the plain rates";
+    EXPECT_LE(testing::Turns(counted.disease.ModelSeries[v][kMales], 60, 95), 3)
+        << kVariableDisplayNames[v] << " of the counts";
+  }
+  std::printf(
+      "[ figures  ] %s: plain rates against counts at 60-90: at most %.1f %% apart; plain "
+      "figures reproduced within about %.2f %%\n",
+      Describe({sim, 0}).c_str(), 100 * worst, 100 * plain.disease.FitPlainError);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FiveYears, PlainRatesTest,
+    ::testing::Values(Simulation{"FiveYears", 5}, Simulation{"FiveYears", 5, 0.0, false, 2},
+                      Simulation{"FiveYears", 5, 0.0, false, 3, 5000.0},
+                      Simulation{"FiveYearsRemission", 5, 0.05, false, 1, 100000.0},
+                      Simulation{"FiveYearsIncidenceRate", 5, 0.0, true}),
+    Describe);
 
 TEST_P(CountsFitTest, RecoversTheHazardsSmoothly) {
   const Simulation& sim = GetParam();

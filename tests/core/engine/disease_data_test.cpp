@@ -295,8 +295,8 @@ TEST_F(DiseaseDataTest, CalculationOptionsTable) {
   TakeOptionsFromWindows(back.Records[kMales], windows, simplex, processing);
   EXPECT_EQ(back.Records[kMales], settings.Records[kMales]);
 
-  // A table written before the fitting method: read with the method's defaults, and given its two
-  // columns when next written.
+  // A table written before the fitting method: read as fitted then, per age group, with the
+  // default smoothness, and given its two columns when next written.
   data.ExecDataset("create table Old as select * from CalculationOptions");
   data.ExecDataset("drop table CalculationOptions");
   data.ExecDataset(
@@ -309,7 +309,9 @@ TEST_F(DiseaseDataTest, CalculationOptionsTable) {
   data.ExecDataset("drop table Old");
   Tcalcsettings old;
   old.LoadFromTable(kMales, data, disease.InputId);
-  EXPECT_EQ(old.Records[kMales], settings.Records[kMales]);
+  CalcSettingsRecord perGroup = settings.Records[kMales];
+  perGroup.FitMethod = 0;
+  EXPECT_EQ(old.Records[kMales], perGroup);
   settings.Records[kMales].FitMethod = 1;
   settings.Records[kMales].FitSmoothness = "0.5";
   ASSERT_TRUE(settings.SaveToTable(kMales, data, disease.InputId, dialogs));
@@ -317,7 +319,7 @@ TEST_F(DiseaseDataTest, CalculationOptionsTable) {
   old.LoadFromTable(kMales, data, disease.InputId);
   EXPECT_EQ(old.Records[kMales].FitMethod, 1);
   EXPECT_EQ(old.Records[kMales].FitSmoothness, "0.5");
-  settings.Records[kMales].FitMethod = 0;
+  settings.Records[kMales].FitMethod = CalcSettingsRecord{}.FitMethod;
   settings.Records[kMales].FitSmoothness = CalcSettingsRecord{}.FitSmoothness;
   ASSERT_TRUE(settings.SaveToTable(kMales, data, disease.InputId, dialogs));
 

@@ -19,16 +19,12 @@
 #include "core/engine/fit_report.h"
 #include "core/engine/processing.h"
 #include "core/shell/calc_windows.h"
+#include "engine/published_figures.h"
 
 namespace kavrel {
 namespace {
 
-double ThreeDigits(double value) {
-  if (value == 0.0) return 0.0;
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.2e", value);
-  return std::stod(buffer);
-}
+using testing::ThreeDigits;
 
 struct Case {
   const char* Name;

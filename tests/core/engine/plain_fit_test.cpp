@@ -19,16 +19,12 @@
 #include "core/engine/fit_report.h"
 #include "core/engine/processing.h"
 #include "core/shell/calc_windows.h"
+#include "engine/published_figures.h"
 
 namespace kavrel {
 namespace {
 
-double ThreeDigits(double value) {
-  if (value == 0.0) return 0.0;
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.2e", value);
-  return std::stod(buffer);
-}
+using testing::ThreeDigits;
 
 // The inputs that determine the hazards together.
 enum class Mixture {
@@ -79,9 +75,9 @@ std::vector<PlainCase> Cases() {
                                       ? CaseFatalityShape::kProportionalToMortality
                                       : CaseFatalityShape::kLinear;
         if (m == Mixture::kIncidenceRatePrevalenceOverAllAges) shape = CaseFatalityShape::kConstant;
-        const bool trend = (m == Mixture::kPrevalenceMortality ||
-                            m == Mixture::kPrevalenceIncidence) &&
-                           maxAge == 110;
+        const bool trend =
+            (m == Mixture::kPrevalenceMortality || m == Mixture::kPrevalenceIncidence) &&
+            maxAge == 110;
         cases.push_back({m, maxAge, width, shape, trend});
       }
     }
@@ -89,21 +85,7 @@ std::vector<PlainCase> Cases() {
   return cases;
 }
 
-// How often a series' logarithm changes the direction of its slope between two ages; steps of
-// less than 0.01 % a year (a constant run through its rounding) have no direction.
-int Turns(const Series& series, int from, int to) {
-  int turns = 0;
-  int direction = 0;
-  for (int a = from; a < to; ++a) {
-    if (!(series[a] > 0.0) || !(series[a + 1] > 0.0)) continue;
-    const double step = std::log(series[a + 1]) - std::log(series[a]);
-    const int now = step > 1e-4 ? 1 : (step < -1e-4 ? -1 : 0);
-    if (now == 0) continue;
-    if (direction != 0 && now != direction) ++turns;
-    direction = now;
-  }
-  return turns;
-}
+using testing::Turns;
 
 class PlainFigures {
  public:
@@ -111,7 +93,8 @@ class PlainFigures {
       : c_(c), allCause_(DemoAllCauseMortality(c.MaxAge)), disease_("Plain") {
     for (int s = 0; s < kSexCount; ++s) {
       for (int a = 0; a <= kHighestPossibleAge; ++a) {
-        population_[s][a] = 1000.0 * std::exp(-0.012 * a) * (a > 85 ? std::exp(-0.1 * (a - 85)) : 1);
+        population_[s][a] =
+            1000.0 * std::exp(-0.012 * a) * (a > 85 ? std::exp(-0.1 * (a - 85)) : 1);
       }
     }
     Publish();
@@ -143,9 +126,9 @@ class PlainFigures {
     Tdisease truth("truth");
     truth.Sex = kMales;
     truth.IncidenceIsHazard = true;
-    remission_ = c_.Inputs == Mixture::kPrevalenceDurationRRMortality ? 0.02
+    remission_ = c_.Inputs == Mixture::kPrevalenceDurationRRMortality        ? 0.02
                  : c_.Inputs == Mixture::kIncidenceRatePrevalenceOverAllAges ? 0.05
-                                                                              : 0.0;
+                                                                             : 0.0;
     for (int a = 0; a <= maxAge; ++a) {
       truth.InputSeries[kIncidence][kMales][a] = 0.00004 * std::exp(0.08 * a);
       truth.InputSeries[kRemission][kMales][a] = remission_;
@@ -274,8 +257,8 @@ TEST_P(PlainFiguresTest, ReproducesEveryGroupAndRecoversSmoothHazards) {
       const double miss = std::fabs((*fitted[v])[a] / f.Truth(v)[a] - 1.0);
       worst[h] = std::max(worst[h], miss);
       EXPECT_LT(miss, v == kRemission ? 0.15 : 0.07)
-          << kVariableDisplayNames[v] << " at " << a << ": fitted " << (*fitted[v])[a]
-          << ", truth " << f.Truth(v)[a];
+          << kVariableDisplayNames[v] << " at " << a << ": fitted " << (*fitted[v])[a] << ", truth "
+          << f.Truth(v)[a];
     }
   }
   const int last = std::min(95, c.MaxAge);
@@ -296,10 +279,11 @@ TEST_P(PlainFiguresTest, ReproducesEveryGroupAndRecoversSmoothHazards) {
       EXPECT_LT(value, 5.0 * truth) << kVariableDisplayNames[v] << " at " << a;
     }
   }
-  std::printf("[ figures  ] %s: worst input %.2f %%; hazards at 20-80 incidence %.1f %%, "
-              "remission %.1f %%, case fatality %.1f %%; %s\n",
-              Name({c, 0}).c_str(), 100 * worstInput, 100 * worst[0], 100 * worst[1],
-              100 * worst[2], report.Method.c_str());
+  std::printf(
+      "[ figures  ] %s: worst input %.2f %%; hazards at 20-80 incidence %.1f %%, "
+      "remission %.1f %%, case fatality %.1f %%; error estimated %.2f %%\n",
+      Name({c, 0}).c_str(), 100 * worstInput, 100 * worst[0], 100 * worst[1], 100 * worst[2],
+      100 * f.Disease().FitPlainError);
 }
 
 INSTANTIATE_TEST_SUITE_P(Mixtures, PlainFiguresTest, ::testing::ValuesIn(Cases()), Name);
