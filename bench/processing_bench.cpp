@@ -1,10 +1,13 @@
 // Fitting and saving one disease of the example data set. The fit is compared with BM_TwoExp
 // (engine_bench.cpp); saving with the smallest commit that reaches the disk on the same file.
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -18,6 +21,7 @@
 #include "core/engine/calc_options.h"
 #include "core/engine/disease.h"
 #include "core/engine/disease_store.h"
+#include "core/engine/fit_report.h"
 #include "core/engine/processing.h"
 #include "core/exchange/population.h"
 #include "core/store/data_kavrel.h"
@@ -122,6 +126,51 @@ void BM_FitAllAgesWithIntervals(benchmark::State& state) { FitPrecise(state, 0.9
 BENCHMARK(BM_FitAllAgesWithIntervals)->Unit(benchmark::kMillisecond);
 void BM_FitAllAgesWithoutIntervals(benchmark::State& state) { FitPrecise(state, 0.0); }
 BENCHMARK(BM_FitAllAgesWithoutIntervals)->Unit(benchmark::kMillisecond);
+
+// The same inputs as a table in ten-year groups prints them, without counts: each group's
+// population-weighted mean to three significant digits. Per age group, and over all ages at once
+// (at most 40 times the first).
+void FitPlainTenYears(benchmark::State& state, FitMethod method) {
+  ExampleSetup setup("Ischaemic heart disease");
+  setup.options.Method = method;
+  LoadPopulation(setup.population, setup.data, setup.dialogs, setup.maxAge);
+  const Series* persons = &setup.population.PopulationNumbers[kMales];
+  for (int v = 0; v < kVariableCount; ++v) {
+    if (!setup.disease.InputPresent[v][kMales]) continue;
+    Series& series = setup.disease.InputSeries[v][kMales];
+    std::vector<Tinputdat> rows;
+    for (int lage = 0; lage <= setup.maxAge; lage += 10) {
+      const int hage = std::min(lage + 10, setup.maxAge + 1);
+      Tinputdat row;
+      row.Index = static_cast<int>(rows.size());
+      row.Lage = lage;
+      row.Hage = hage;
+      char printed[32];
+      std::snprintf(printed, sizeof printed, "%.2e",
+                    GroupMean(series, lage, hage, setup.maxAge, persons));
+      row.Waarde = std::stod(printed);
+      rows.push_back(row);
+    }
+    for (const Tinputdat& row : rows) {
+      for (int a = row.Lage; a < row.Hage; ++a) series[a] = row.Waarde;
+    }
+    setup.disease.InputRows[v][kMales] = rows;
+  }
+  const ModelEnvironment env{setup.maxAge, setup.population.AllCauseMortality, setup.otherCause,
+                             setup.log, &setup.population.PopulationNumbers};
+  for (auto _ : state) {
+    setup.disease.Calculate(env, setup.options, setup.dialogs);
+    benchmark::DoNotOptimize(setup.disease.ModelSeries[kPrevalence][kMales][50]);
+  }
+}
+void BM_FitPlainTenYearsPerGroup(benchmark::State& state) {
+  FitPlainTenYears(state, FitMethod::kPerAgeGroup);
+}
+BENCHMARK(BM_FitPlainTenYearsPerGroup)->Unit(benchmark::kMillisecond);
+void BM_FitPlainTenYearsAllAges(benchmark::State& state) {
+  FitPlainTenYears(state, FitMethod::kAllAges);
+}
+BENCHMARK(BM_FitPlainTenYearsAllAges)->Unit(benchmark::kMillisecond);
 
 // The same with incidence falling 1.5 % a year over the last 20 years.
 void BM_FitWithTrends(benchmark::State& state) { Fit(state, true); }

@@ -58,9 +58,11 @@ TCalcOpForm::TCalcOpForm(CalcOptionsWindowState& state, QWidget* parent)
   auto* methodLayout = new QFormLayout(methodBox);
   fitMethod_->addItems({"Per age group", "All ages at once"});
   fitMethod_->setToolTip(
-      "Per age group: each group of the width above fitted alone, young to old, then smoothed.\n"
-      "All ages at once: from there, smooth hazards fitted to every input group together, so "
-      "that group means (and durations by age at onset) are reproduced.");
+      "All ages at once (the default): smooth hazards fitted to every input group together, so "
+      "that each group's figure (and a duration by age at onset) is reproduced. Prefer it when "
+      "the results must reproduce the inputs.\n"
+      "Per age group: each group of the width above fitted alone, young to old, then smoothed; "
+      "quick, but it can miss consistent inputs by 20-45 %. Use it to reproduce an old result.");
   smoothness_->setToolTip(
       "Automatic: the fit over all ages chooses how smooth the hazards are from the data (for "
       "each disease and sex).\nA number (0 or more) fixes the strength of the smoothness "
