@@ -15,6 +15,7 @@
 #include "core/engine/calc_settings.h"
 #include "core/engine/demo_disease.h"
 #include "core/engine/disease.h"
+#include "core/engine/fit_report.h"
 #include "core/store/data_kavrel.h"
 #include "core/store/database.h"
 #include "core/store/datasets.h"
@@ -229,8 +230,15 @@ void WriteDisease(Database& db, const ExampleDisease& example, int id,
         for (int a = 0; a <= kMaxAge; ++a)
           values[a] *= 1.0 - disease.ModelSeries[kPrevalence][s][a];
       }
+      // Each group's figure as an office publishes it: events over the person-years of those
+      // at risk (the healthy for incidence, the diseased for remission, case fatality and RR
+      // mortality, the new cases for a duration, everybody for the rest).
+      const bool hazard = !(v == kIncidence && example.incidencePopRate);
+      const Series& incidence = hazard ? disease.ModelSeries[kIncidence][s] : values;
       for (const Group& g : FiveYearGroups()) {
-        const double value = Published(GroupMean(values, population[s], g));
+        const double value =
+            Published(GroupFigure(v, values, disease.ModelSeries[kPrevalence][s], incidence, hazard,
+                                  g.lage, g.hage, kMaxAge, &population[s]));
         db.Exec("insert into " + InputTable(v) + " values (" + name + ", " + std::to_string(id) +
                 ", " + sex + ", " + std::to_string(g.lage) + ", " + std::to_string(g.hage) + ", " +
                 StatementReal(value) + ")");

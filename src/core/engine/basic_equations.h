@@ -30,6 +30,11 @@ class Tbasicequations {
 
   // Puts the cohort at birth: (1 - x) x 1000 healthy, x x 1000 diseased, nobody dead.
   void Reset(double birthPrevalence);
+  // A new share diseased at birth for the runs to come (the cohort put there at once).
+  void SetBirthPrevalence(double birthPrevalence) {
+    birthPrevalence_ = birthPrevalence;
+    Reset(birthPrevalence);
+  }
 
   // l = i + r + f at age a (hazards times the trend factors in force).
   double SumHazard(int a) const;

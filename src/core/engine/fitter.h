@@ -81,6 +81,8 @@ class Tfitter final : public CostFunction {
   void PrepareModel();
   // One year of age of the model.
   void Step(int a);
+  // The share diseased at birth the model runs from (a fit may choose it).
+  void SetBirthPrevalence(double birthPrevalence);
   int Sex() const;
   const Tdisease& Disease() const { return d_; }
 

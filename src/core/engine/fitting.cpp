@@ -157,6 +157,11 @@ void Tfitter::PrepareModel() {
 
 void Tfitter::Step(int a) { equations_->Step(a); }
 
+void Tfitter::SetBirthPrevalence(double birthPrevalence) {
+  BirthPrevalence = birthPrevalence;
+  equations_->SetBirthPrevalence(birthPrevalence);
+}
+
 std::optional<int> Tfitter::UndeterminedHazard() {
   if (ParamCount == 0) return std::nullopt;
   const int s = d_.Sex;

@@ -81,13 +81,16 @@ struct GroupTerm {
 class AllAgesProblem {
  public:
   AllAgesProblem(Tfitter& fit, const ModelEnvironment& env, std::vector<int> knots,
-                 std::vector<GroupTerm> terms, double smoothness, std::vector<char> level = {})
+                 std::vector<GroupTerm> terms, double smoothness, std::vector<char> level = {},
+                 double birthScale = 0.0)
       : fit_(fit),
         env_(env),
         knots_(std::move(knots)),
         terms_(std::move(terms)),
         penaltyRoots_(static_cast<std::size_t>(fit.ParamCount), std::sqrt(smoothness)),
         level_(std::move(level)),
+        birth_(birthScale > 0.0),
+        birthScale_(birthScale),
         needDuration_(std::any_of(terms_.begin(), terms_.end(),
                                   [](const GroupTerm& t) { return t.Variable == kDuration; })) {
     // The second divided difference of a log-hazard at each interior knot, in units of a
@@ -108,7 +111,10 @@ class AllAgesProblem {
   // The rank of hazard k's penalty: straight lines are free, or only level ones.
   int PenaltyRank(int k) const { return KnotCount() - (Level(k) ? 1 : 2); }
 
-  int ParameterCount() const { return fit_.ParamCount * static_cast<int>(knots_.size()); }
+  int ParameterCount() const { return BirthIndex() + (birth_ ? 1 : 0); }
+  // Where the prevalence at birth follows the log-hazards, when it is fitted: in units of the
+  // youngest prevalence figure (0 allowed), so that it weighs in the solver like a log-hazard.
+  int BirthIndex() const { return fit_.ParamCount * static_cast<int>(knots_.size()); }
   int KnotCount() const { return static_cast<int>(knots_.size()); }
   int DataCount() const { return static_cast<int>(terms_.size()); }
   // The penalty's residuals are always there (0 without smoothness), so that the smoothness can
@@ -199,6 +205,7 @@ class AllAgesProblem {
       }
       if (n == 1) hazard[knots_[0]] = std::exp(values[0]);
     }
+    if (birth_) fit_.SetBirthPrevalence(std::clamp(p[BirthIndex()] * birthScale_, 0.0, 1.0));
   }
 
   // The outputs of the model at p, by variable as a result gives them (incidence as the input
@@ -312,6 +319,9 @@ class AllAgesProblem {
 
   std::vector<double> penaltyRoots_;
   std::vector<char> level_;
+  // The prevalence at birth is fitted too (the last parameter, in units of birthScale_).
+  bool birth_ = false;
+  double birthScale_ = 0.0;
   std::vector<std::array<double, 3>> curvature_;
   double plainScale_ = 1.0;
   bool needDuration_;
@@ -530,8 +540,14 @@ class RestrictedLikelihood {
         fixedLogMu_ += ranks_[k] * std::log(mu[k]);
       }
     }
-    const Eigen::LLT<Eigen::MatrixXd> factor(base);
-    if (factor.info() != Eigen::Success) return false;
+    Eigen::LLT<Eigen::MatrixXd> factor(base);
+    if (factor.info() != Eigen::Success) {
+      // The other hazards held very smooth can leave the rest too small to factor beside them:
+      // a ridge on the scale of the largest diagonal entry.
+      base.diagonal().array() += 1e-12 * base.diagonal().maxCoeff();
+      factor.compute(base);
+      if (factor.info() != Eigen::Success) return false;
+    }
     const Eigen::MatrixXd l = factor.matrixL();
     logDetB_ = 0.0;
     for (Eigen::Index k = 0; k < count; ++k) logDetB_ += 2.0 * std::log(l(k, k));
@@ -854,6 +870,20 @@ bool Tfitter::FitAllAges(UserDialogs& dialogs) {
     }
   }
   digits = std::min(digits, kMostDigits);
+  // A zero is printed without a relative rounding of its own: its miss (a thousand times the
+  // output, as a relative miss) is measured in the typical figure's rounding.
+  std::vector<double> roundings;
+  for (const GroupTerm& term : terms) {
+    if (!term.Precision.Known() && term.Input > 0.0) {
+      roundings.push_back(RelativeRounding(term.Input, digits));
+    }
+  }
+  double typicalRounding = RelativeRounding(1.0, digits);
+  if (!roundings.empty()) {
+    const auto middle = roundings.begin() + static_cast<std::ptrdiff_t>(roundings.size() / 2);
+    std::nth_element(roundings.begin(), middle, roundings.end());
+    typicalRounding = *middle;
+  }
   for (GroupTerm& term : terms) {
     if (term.Precision.Known()) continue;
     // A plain figure weighs with the ages it stands for: one figure for all ages says as much as
@@ -863,7 +893,10 @@ bool Tfitter::FitAllAges(UserDialogs& dialogs) {
     // relative miss is measured in its standard error, at least its rounding (at the default
     // weight), and larger by a factor the fit estimates with the smoothness where the figures
     // disagree more than their digits allow.
-    if (automatic) term.Root /= std::sqrt(11.0) * RelativeRounding(term.Input, digits);
+    if (automatic) {
+      term.Root /= std::sqrt(11.0) *
+                   (term.Input > 0.0 ? RelativeRounding(term.Input, digits) : typicalRounding);
+    }
   }
 
   double smoothness = automatic ? 0.0 : options.FitSmoothness;
@@ -882,7 +915,20 @@ bool Tfitter::FitAllAges(UserDialogs& dialogs) {
     });
     level[static_cast<std::size_t>(k)] = given && wide && automatic ? 1 : 0;
   }
-  auto* problemFunction = new AllAgesProblem(*this, env, knots, terms, smoothness, level);
+  // With prevalence at birth, the share diseased at birth is whatever reproduces the prevalence
+  // groups with the rest: the spread input's value at age 0 (from a group of several years) is
+  // only where it starts. Given for age 0 alone, it is what the model uses.
+  double birthScale = 0.0;
+  if (options.PrevalenceAtBirth && !options.InputForAge0Only) {
+    for (const GroupTerm& t : terms) {
+      if (t.Variable == kPrevalence && t.Root > 0.0 && t.Lage == 0) {
+        birthScale = std::clamp(t.Input, 1e-6, 1.0);
+      }
+    }
+  }
+  const bool birth = birthScale > 0.0;
+  auto* problemFunction =
+      new AllAgesProblem(*this, env, knots, terms, smoothness, level, birthScale);
   const int n = static_cast<int>(knots.size());
   const int parameterCount = problemFunction->ParameterCount();
   std::vector<double> p(static_cast<std::size_t>(parameterCount));
@@ -896,12 +942,18 @@ bool Tfitter::FitAllAges(UserDialogs& dialogs) {
           start, kLowestLogHazard + 1.0, std::max(ceiling - 1e-6, kLowestLogHazard + 2.0));
     }
   }
+  if (birth)
+    p[static_cast<std::size_t>(problemFunction->BirthIndex())] = BirthPrevalence / birthScale;
   auto* cost = new ceres::DynamicNumericDiffCostFunction<AllAgesProblem, ceres::FORWARD>(
       problemFunction, ceres::TAKE_OWNERSHIP);
   cost->AddParameterBlock(parameterCount);
   cost->SetNumResiduals(problemFunction->ResidualCount());
   ceres::Problem problem;
   problem.AddResidualBlock(cost, nullptr, p.data());
+  if (birth) {
+    problem.SetParameterLowerBound(p.data(), problemFunction->BirthIndex(), 0.0);
+    problem.SetParameterUpperBound(p.data(), problemFunction->BirthIndex(), 1.0 / birthScale);
+  }
   for (int k = 0; k < ParamCount; ++k) {
     // Above its maximum a hazard is penalised; ten times the maximum it cannot pass.
     const double ceiling =
@@ -1083,7 +1135,7 @@ bool Tfitter::FitAllAges(UserDialogs& dialogs) {
         IntervalsOfFit(problem, *problemFunction, p, options.IntervalLevel, maxAge, drawing);
   }
   // The hazards of the best point found (the solver leaves it in p).
-  AllAgesProblem(*this, env, knots, terms, smoothness).SetHazards(p.data());
+  problemFunction->SetHazards(p.data());
   if (summary.termination_type == ceres::NO_CONVERGENCE) env.Log.AddMessage(kIterationWarning);
   return true;
 }

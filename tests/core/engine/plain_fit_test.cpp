@@ -100,6 +100,9 @@ class PlainFigures {
     Publish();
   }
 
+  // "Prevalence at birth" checked, as it is by default, for a disease nobody is born with.
+  void CheckPrevalenceAtBirth() { options_.PrevalenceAtBirth = true; }
+
   ModelEnvironment Env() {
     return ModelEnvironment{c_.MaxAge, allCause_, otherCause_, log_, &population_};
   }
@@ -287,6 +290,28 @@ TEST_P(PlainFiguresTest, ReproducesEveryGroupAndRecoversSmoothHazards) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Mixtures, PlainFiguresTest, ::testing::ValuesIn(Cases()), Name);
+
+// With "Prevalence at birth" the youngest group's figure is no prevalence at birth: the share
+// diseased at birth is fitted with the hazards, and the young groups are reproduced.
+TEST(PlainFiguresBirth, TheYoungestGroupIsNoPrevalenceAtBirth) {
+  for (const PlainCase& c :
+       {PlainCase{Mixture::kPrevalenceMortality, 85, 5, CaseFatalityShape::kLinear, false},
+        PlainCase{Mixture::kPrevalenceDurationRRMortality, 110, 10, CaseFatalityShape::kLinear,
+                  false}}) {
+    PlainFigures f(c);
+    f.CheckPrevalenceAtBirth();
+    ASSERT_TRUE(f.Calculate());
+    const FitReport report = BuildFitReport(f.Disease(), kMales, c.MaxAge, &f.Population());
+    for (const FitReportRow& row : report.Rows) {
+      if (row.Deviation) {
+        EXPECT_LT(std::fabs(*row.Deviation), 0.03)
+            << Name({c, 0}) << ": " << kVariableDisplayNames[row.Variable] << " " << row.Label;
+      }
+    }
+    const double youngest = f.Disease().InputRows[kPrevalence][kMales].front().Waarde;
+    EXPECT_LT(f.Disease().BirthPrevalence[kMales], 0.1 * youngest) << Name({c, 0});
+  }
+}
 
 }  // namespace
 }  // namespace kavrel

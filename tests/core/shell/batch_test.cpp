@@ -94,7 +94,7 @@ TEST_F(BatchTest, SavesEveryDiseaseAndSexAndGoesOnPastAFailure) {
       EXPECT_NE(row.Message.find("negative"), std::string::npos) << row.Message;
     } else {
       EXPECT_EQ(row.Status, BatchStatus::kSaved) << row.Disease << ": " << row.Message;
-      ASSERT_TRUE(row.WorstDeviation.has_value()) << row.Disease;
+      ASSERT_TRUE(row.WorstDeviation.has_value()) << row.Disease << " " << row.WorstGroup;
       EXPECT_FALSE(row.WorstGroup.empty());
     }
   }
