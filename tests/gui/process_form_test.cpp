@@ -126,7 +126,8 @@ class ProcessFormTest final : public QObject {
       QCOMPARE(QString::fromStdString(fit->Grid().Cell(1, 1)), QString("0-4"));
       QCOMPARE(fit->windowTitle(), QString("Fit of Asthma, Females"));
       QCOMPARE(HelpTopicOf(fit), 5120);  // its own page, not the result tables'
-      QCOMPARE(form->MethodLabel()->text(), QString("Fitting method: Per age group"));
+      QCOMPARE(form->MethodLabel()->text(),
+               QString("Fitting method: All ages at once (smoothness Automatic)"));
       form->Button("&Save result")->click();
       QCOMPARE(fit->windowTitle(), QString("Fit of Asthma, Females"));  // kept after saving
       QVERIFY(table->windowTitle().startsWith("Females, Disease: Asthma"));
