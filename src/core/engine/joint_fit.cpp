@@ -1056,12 +1056,18 @@ bool Tfitter::FitAllAges(UserDialogs& dialogs) {
       double Variance = 1.0;
       std::vector<double> P;
     } best;
+    int worse = 0;
     for (int round = 0; plain; ++round) {
       const SplitLinearisation lin = LineariseByKind(problem, *problemFunction, parameterCount);
       RestrictedLikelihood likelihood(lin, penalties, ranks,
                                       Eigen::Map<const Eigen::VectorXd>(p.data(), p.size()));
       const double current = likelihood.ScoreOf(each, variance, true);
-      if (current < best.Score) best = {current, each, variance, p};
+      if (current < best.Score) {
+        best = {current, each, variance, p};
+        worse = 0;
+      } else if (++worse == 2) {
+        break;  // swinging, not settling: the best state stands
+      }
       std::vector<double> chosen = each;
       double chosenVariance = variance;
       if (round == 8 ||
@@ -1087,6 +1093,9 @@ bool Tfitter::FitAllAges(UserDialogs& dialogs) {
       problemFunction->SetPlainScale(std::sqrt(variance));
     }
     solverOptions = finalOptions;
+    // Plain figures are known to their rounding at best: a change of a hundred-thousandth in the
+    // cost is below anything they can tell.
+    if (plain) solverOptions.function_tolerance = 1e-5;
     ceres::Solve(solverOptions, &problem, &summary);
     // One figure for the report: the geometric mean of the hazards' smoothness.
     double logSum = 0.0;
