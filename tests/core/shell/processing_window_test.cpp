@@ -88,6 +88,24 @@ TEST_F(ProcessingWindowTest, CalculateTakeOutputAsInputAndSave) {
             1);
 }
 
+// After a fit over all ages of plain figures the window says what it chose and how closely the
+// figures are reproduced.
+TEST_F(ProcessingWindowTest, TheLastFitOverAllAgesIsDescribed) {
+  data.KavrelTable1().Locate("DiseaseName", "Diabetes mellitus");
+  model->CalcWindow.FitMethod = 1;
+  auto men = model->DiseaseForProcessing(kMales);
+  ProcessingWindow processing({*men, data, dialogs, log, model->Population, settings.MaxAge,
+                               model->CalcWindow, model->SimplexWindow, model->ViewWindow});
+  processing.Open();
+  EXPECT_EQ(processing.MethodNote().find("Last fit"), std::string::npos);
+  ASSERT_TRUE(processing.Calculate());
+  const std::string note = processing.MethodNote();
+  EXPECT_NE(note.find("\nLast fit: smoothness "), std::string::npos) << note;
+  EXPECT_NE(note.find(" chosen from the data, plain figures reproduced within about "),
+            std::string::npos)
+      << note;
+}
+
 // Options are kept per sex: the window says which fitting method the next calculation uses,
 // and when the other sex was saved with the other one. Stored options put in the windows become
 // the current preference set's.
