@@ -1,6 +1,7 @@
 // kavrel: the desktop program. Creates the data module and the windows, runs the start-up of the
 // main window and the event loop.
 
+#include <clocale>
 #include <iostream>
 #include <string_view>
 
@@ -46,6 +47,10 @@ int main(int argc, char** argv) {
     }
   }
   KavrelApplication app(argc, argv);
+  // Qt takes the whole C locale from the environment; numbers the program writes to files,
+  // statements and spreadsheets, and reads from them, never follow it (the windows show and
+  // read numbers through QLocale, which still does).
+  std::setlocale(LC_NUMERIC, "C");
   QApplication::setApplicationName("Kavrel");
   kavrel::QtUserDialogs dialogs;
   if (!kavrel::TDataKavrel::CheckEngine(dialogs)) return 1;

@@ -2,6 +2,7 @@
 // window's own drawing, off the screen. Started by "kavrel-cli graph", which checks the options
 // first; it takes the same options. Exit codes as kavrel-cli: 0 written, 1 an error, 2 bad usage.
 
+#include <clocale>
 #include <filesystem>
 #include <iostream>
 
@@ -57,6 +58,7 @@ int main(int argc, char** argv) {
   }
   int qtArgc = 1;
   QApplication qt(qtArgc, argv);
+  std::setlocale(LC_NUMERIC, "C");  // the data set's numbers are read as written, with periods
   try {
     OpenedDataset set(std::cerr);
     if (!set.Open(options.dataset, options.collection)) return kError;

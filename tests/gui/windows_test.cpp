@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -330,6 +331,32 @@ class WindowsTest final : public QObject {
     QVERIFY(checked);
     QVERIFY(!options->isVisible());
     QCOMPARE(p.form.Model().CalcWindow.MaximumValue[2], std::string("1.5"));
+  }
+  // In a locale that writes a decimal comma the maxima are shown and typed with a comma and kept
+  // (and stored) with a period, so that the calculation and a colleague in another locale read
+  // them.
+  void optionsWindowInADecimalCommaLocale() {
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    OpenedExample example;
+    QVERIFY(example.Open());
+    Program& p = example.p;
+    TCalcOpForm* options = p.form.CalcOptionsForm();
+    bool checked = false;
+    QTimer::singleShot(0, options, [&] {
+      QCOMPARE(options->MaximumEdits()[1]->text(), QString("0,5"));
+      QLineEdit* incidence = options->MaximumEdits()[0];
+      incidence->selectAll();
+      QTest::keyClicks(incidence, "0,25");
+      checked = true;
+      options->accept();
+    });
+    p.form.Action("&Calculation")->trigger();
+    QLocale::setDefault(before);
+    QVERIFY(checked);
+    QVERIFY(!options->isVisible());
+    QCOMPARE(p.form.Model().CalcWindow.MaximumValue[0], std::string("0.25"));
+    QCOMPARE(p.form.Model().CalcWindow.MaximumValue[1], std::string("0.5"));
   }
 };
 

@@ -12,14 +12,15 @@
 namespace kavrel {
 
 bool ParseOptionNumber(const std::string& text, double& value) {
-  std::size_t used = 0;
-  try {
-    value = std::stod(text, &used);
-  } catch (const std::exception&) {
-    return false;
+  // Blanks before and after, as the windows have always stored them; a decimal comma, as
+  // windows in such a locale once stored it ("0,5"), read as the number it meant.
+  std::string plain = Trim(text);
+  if (plain.find('.') == std::string::npos && std::count(plain.begin(), plain.end(), ',') == 1) {
+    std::replace(plain.begin(), plain.end(), ',', '.');
   }
-  while (used < text.size() && text[used] == ' ') ++used;
-  return used == text.size() && std::isfinite(value);
+  const auto read = ParsePlainNumber(plain);
+  if (read) value = *read;
+  return read.has_value();
 }
 
 CalcOptions ParseCalcOptions(const CalcSettingsRecord& r) {
@@ -50,9 +51,9 @@ CalcOptions ParseCalcOptions(const CalcSettingsRecord& r) {
   o.SmoothnessAutomatic = IsAutomaticSmoothness(r.FitSmoothness);
   if (!o.SmoothnessAutomatic) {
     double smoothness = 0.0;
-    const auto read = ReadNumberText(r.FitSmoothness);
-    o.SmoothnessUnreadable = !ParseOptionNumber(r.FitSmoothness, smoothness) || !read;
-    o.FitSmoothness = o.SmoothnessUnreadable ? std::numeric_limits<double>::quiet_NaN() : *read;
+    o.SmoothnessUnreadable = !ParseOptionNumber(r.FitSmoothness, smoothness);
+    o.FitSmoothness =
+        o.SmoothnessUnreadable ? std::numeric_limits<double>::quiet_NaN() : smoothness;
   }
   SimplexSettings texts;
   texts.MaxIterations = r.MaxIter;

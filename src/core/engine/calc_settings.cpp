@@ -8,6 +8,7 @@
 #include "core/base/number_text.h"
 #include "core/base/user_dialogs.h"
 #include "core/engine/amoeba.h"
+#include "core/engine/calc_options.h"
 #include "core/store/data_kavrel.h"
 #include "core/store/database.h"
 #include "core/store/layout.h"
@@ -118,9 +119,17 @@ bool Tcalcsettings::LoadFromTable(int sex, TDataKavrel& data, int inputId) {
         case Column::Kind::kLogical:
           r.*c.logical = row.AsBoolean(field);
           break;
-        case Column::Kind::kText:
-          r.*c.text = Trim(row.AsText(field));
+        case Column::Kind::kText: {
+          // A number stored with a decimal comma (by windows in such a locale) is read, and
+          // written back, with a period.
+          std::string text = Trim(row.AsText(field));
+          double value = 0.0;
+          if (text.find(',') != std::string::npos && ParseOptionNumber(text, value)) {
+            std::replace(text.begin(), text.end(), ',', '.');
+          }
+          r.*c.text = text;
           break;
+        }
       }
     } catch (const std::out_of_range&) {
       throw DatabaseError("The stored calculation option " + std::string(c.name) +

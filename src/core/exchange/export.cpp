@@ -11,6 +11,7 @@
 
 #include <xlsxwriter.h>
 
+#include "core/base/number_text.h"
 #include "core/base/user_dialogs.h"
 #include "core/base/utf8_text.h"
 #include "core/engine/disease.h"
@@ -553,6 +554,8 @@ bool SelectExportDiseases(ExportWindowState& window, TDataKavrel& data, UserDial
 
 bool RunExport(const ExportWindowState& window, const Tagegrouplist& groups,
                const std::string& path, ExportContext& context) {
+  // Spreadsheets and statements take numbers with a period, whatever the user's locale.
+  const ScopedPeriodNumbers periods;
   if (window.Format == ExportFormat::kAccess) {
     context.Dialogs.ShowError(kNotImplementedMessage);
     return false;

@@ -203,6 +203,11 @@ void MainWindowModel::Exit() {
 
 void MainWindowModel::OptionsWindowClosed() { Preferences.TakeFromWindows(Windows()); }
 
+void MainWindowModel::CalcOptionsFromPreferences() {
+  PreferenceWindows windows = Windows();
+  Preferences.Calc.ShowInWindows(windows);
+}
+
 void MainWindowModel::EnableDatasetCommands() {
   UpdateResultButtons();
   Preferences.FitSens.SetMaxAge(env_.Settings.MaxAge);

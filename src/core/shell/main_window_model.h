@@ -80,6 +80,8 @@ class MainWindowModel {
   // An option window closed: its values become the current preference set's, so the next data
   // set opening shows them again instead of the set's older values.
   void OptionsWindowClosed();
+  // The preference set's calculation options into the option windows.
+  void CalcOptionsFromPreferences();
 
   // The data sets window's Open and Close. A data set opened is remembered for the next start.
   bool OpenDataset(const DatasetRow& row);

@@ -41,15 +41,19 @@ std::vector<std::string> ProcessingWindow::AvailableInputs() const {
 
 void ProcessingWindow::Open() {
   env_.Options.SetUpWeights(env_.Disease, Sex());
-  // The disease's stored options of the sex, when it has them (weights, Exact, Ignore included);
-  // otherwise the windows keep the preference set's.
+  // The disease's stored options of the sex, when it has them (weights, Exact, Ignore included),
+  // as the command line calculates it; otherwise the preference set's. Either way the preference
+  // set stays as it is ("Adjusted" alone makes stored options the preference set's), so that one
+  // disease's options never reach the next.
   Tdisease& d = env_.Disease;
   if (d.CalcSettings.LoadFromTable(Sex(), env_.Data, d.InputId)) {
     const bool trends = State.TrendApplyChecked;
     ShowOptionsInWindows(d.CalcSettings.Records.at(static_cast<std::size_t>(Sex())), env_.Options,
                          env_.Simplex, State);
     State.TrendApplyChecked = trends;
-    if (env_.OptionsLoaded) env_.OptionsLoaded();
+  } else if (env_.PreferencesToWindows) {
+    env_.PreferencesToWindows();
+    env_.Options.SetUpWeights(d, Sex());
   }
   // Options are kept per sex: the other sex's stored method, to say when it differs.
   const int other = Sex() == kMales ? kFemales : kMales;

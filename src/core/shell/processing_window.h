@@ -53,6 +53,9 @@ class ProcessingWindow {
     // The disease's stored options were put in the option windows (on opening, "Adjusted"): the
     // current preference set takes them too.
     std::function<void()> OptionsLoaded = nullptr;
+    // Puts the current preference set's calculation options into the option windows (for a
+    // disease without stored options).
+    std::function<void()> PreferencesToWindows = nullptr;
   };
 
   explicit ProcessingWindow(Environment environment);

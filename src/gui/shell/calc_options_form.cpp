@@ -14,6 +14,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "core/base/number_text.h"
 #include "core/base/user_dialogs.h"
 #include "core/shell/calc_windows.h"
 #include "gui/common/form_helpers.h"
@@ -94,8 +95,9 @@ TCalcOpForm::TCalcOpForm(CalcOptionsWindowState& state, QWidget* parent)
     maximaLayout->addWidget(new QLabel(Q(kVariableDisplayNames[kHazardVariables[h]])), h + 1, 0);
     maximaLayout->addWidget(maximum_[h], h + 1, 1);
     maximaLayout->addWidget(enforced_[h], h + 1, 2);
-    connect(maximum_[h], &QLineEdit::textEdited, this,
-            [this, h](const QString& text) { state_.MaximumValue[h] = text.toStdString(); });
+    connect(maximum_[h], &QLineEdit::textEdited, this, [this, h](const QString& text) {
+      state_.MaximumValue[h] = StoredNumberText(text.toStdString(), LocaleDecimalSeparator());
+    });
     connect(enforced_[h], &QSpinBox::valueChanged, this, [this, h](int value) {
       if (!showing_) state_.Enforced[h] = value;
     });
@@ -175,8 +177,9 @@ TCalcOpForm::TCalcOpForm(CalcOptionsWindowState& state, QWidget* parent)
   connect(reportPercent_, &QSpinBox::valueChanged, this, [this](int value) {
     if (!showing_) state_.FitReportPercent = value;
   });
-  connect(smoothness_, &QLineEdit::textEdited, this,
-          [this](const QString& text) { state_.FitSmoothness = text.toStdString(); });
+  connect(smoothness_, &QLineEdit::textEdited, this, [this](const QString& text) {
+    state_.FitSmoothness = StoredNumberText(text.toStdString(), LocaleDecimalSeparator());
+  });
   const auto bind = [this](QCheckBox* box, bool CalcOptionsWindowState::*field) {
     connect(box, &QCheckBox::toggled, this, [this, field](bool checked) {
       if (!showing_) state_.*field = checked;
@@ -219,7 +222,9 @@ void TCalcOpForm::Show() {
   const CalcOptionsWindowState& s = state_;
   width_->setValue(s.AgeGroupWidth);
   fitMethod_->setCurrentIndex(s.FitMethod == 1 ? 1 : 0);
-  smoothness_->setText(QString::fromStdString(s.FitSmoothness));
+  // Numbers are kept with a period and shown with the locale's decimal separator.
+  smoothness_->setText(
+      QString::fromStdString(ShownNumberText(s.FitSmoothness, LocaleDecimalSeparator())));
   smoothness_->setEnabled(s.FitMethod == 1);
   reportPercent_->setValue(s.FitReportPercent);
   linear_->setChecked(s.LinearInterpolation);
@@ -228,7 +233,8 @@ void TCalcOpForm::Show() {
   birth_->setChecked(s.PrevalenceAtBirth);
   age0Only_->setChecked(s.InputForAge0Only);
   for (int h = 0; h < kHazardCount; ++h) {
-    maximum_[h]->setText(QString::fromStdString(s.MaximumValue[h]));
+    maximum_[h]->setText(
+        QString::fromStdString(ShownNumberText(s.MaximumValue[h], LocaleDecimalSeparator())));
     enforced_[h]->setValue(s.Enforced[h]);
     exact_[h]->setChecked(s.Exact[h]);
     exact_[h]->setEnabled(s.ExactEnabled[h]);

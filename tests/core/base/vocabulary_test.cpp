@@ -43,6 +43,25 @@ TEST(NumberTextTest, ReadsWhatTheUserTypesInTheLocale) {
   for (const auto& c : cases) EXPECT_EQ(ReadNumberText(c.text, c.separator), c.value) << c.text;
 }
 
+// What is stored has a period whatever the locale; the windows show and take the locale's.
+TEST(NumberTextTest, StoredWithAPeriodShownInTheLocale) {
+  const struct {
+    const char* text;
+    std::optional<double> value;
+  } plain[] = {{"0.5", 0.5},         {"+2", 2.0},           {"1.0E-09", 1e-9},
+               {"-3", -3.0},         {"0,5", std::nullopt}, {" 1", std::nullopt},
+               {"1 ", std::nullopt}, {"nan", std::nullopt}, {"+-1", std::nullopt},
+               {"", std::nullopt}};
+  for (const auto& c : plain) EXPECT_EQ(ParsePlainNumber(c.text), c.value) << c.text;
+  EXPECT_EQ(StoredNumberText("0,002", ','), "0.002");
+  EXPECT_EQ(StoredNumberText("Automatic", ','), "Automatic");
+  EXPECT_EQ(StoredNumberText("0.002", '.'), "0.002");
+  EXPECT_EQ(ShownNumberText("0.002", ','), "0,002");
+  EXPECT_EQ(ShownNumberText("Automatic", ','), "Automatic");
+  EXPECT_EQ(ShownNumberText("0.5", '.'), "0.5");
+  EXPECT_EQ(StoredNumberText(ShownNumberText("1.0E-09", ','), ','), "1.0E-09");
+}
+
 TEST(NumberTextTest, ShownWithTheLocaleSeparatorAndReadBack) {
   EXPECT_EQ(NumberText(0.0015, 9), "0.0015");
   EXPECT_EQ(NumberText(2.5, 9, ','), "2,5");

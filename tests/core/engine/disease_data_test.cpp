@@ -323,6 +323,19 @@ TEST_F(DiseaseDataTest, CalculationOptionsTable) {
   settings.Records[kMales].FitSmoothness = CalcSettingsRecord{}.FitSmoothness;
   ASSERT_TRUE(settings.SaveToTable(kMales, data, disease.InputId, dialogs));
 
+  // A maximum stored with a decimal comma (by a window in such a locale) is read as the number it
+  // meant, and written back with a period.
+  data.ExecDataset("update CalculationOptions set InciValue='0,002', FitSmoothness=' 0,5'");
+  loaded.LoadFromTable(kMales, data, disease.InputId);
+  EXPECT_EQ(loaded.Records[kMales].InciValue, "0.002");
+  EXPECT_EQ(loaded.Records[kMales].FitSmoothness, "0.5");
+  EXPECT_EQ(ParseCalcOptions(loaded.Records[kMales]).HazardMaximum[0], 0.002);
+  CalcSettingsRecord comma = loaded.Records[kMales];
+  comma.RemiValue = "0,25";
+  EXPECT_EQ(ParseCalcOptions(comma).HazardMaximum[1], 0.25);
+  ASSERT_TRUE(settings.SaveToTable(kMales, data, disease.InputId, dialogs));
+  loaded.LoadFromTable(kMales, data, disease.InputId);
+
   // A stored number that is not a number: refused, the record stays as it was.
   data.ExecDataset("update CalculationOptions set Agegroup='six'");
   EXPECT_THROW(loaded.LoadFromTable(kMales, data, disease.InputId), DatabaseError);

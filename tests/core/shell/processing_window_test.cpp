@@ -34,7 +34,9 @@ struct ProcessingWindowTest : ::testing::Test {
   }
   ProcessingWindow Window(Tdisease& disease) {
     return ProcessingWindow({disease, data, dialogs, log, model->Population, settings.MaxAge,
-                             model->CalcWindow, model->SimplexWindow, model->ViewWindow});
+                             model->CalcWindow, model->SimplexWindow, model->ViewWindow, nullptr,
+                             nullptr, '.', [this] { model->OptionsWindowClosed(); },
+                             [this] { model->CalcOptionsFromPreferences(); }});
   }
 
   TempDir dir;
@@ -142,16 +144,55 @@ TEST_F(ProcessingWindowTest, TheMethodInUseAndTheOtherSexsStoredMethod) {
     auto men = model->DiseaseForProcessing(kMales);
     auto processing = window(*men);
     processing.Open();  // the men's stored options, "All ages at once", in the windows
-    EXPECT_EQ(loaded, 1);
+    EXPECT_EQ(loaded, 0);
     EXPECT_EQ(model->CalcWindow.FitMethod, 1);
     EXPECT_EQ(processing.MethodNote(), "Fitting method: All ages at once (smoothness Automatic)");
+    processing.Adjusted();  // "Adjusted" alone makes them the preference set's
+    EXPECT_EQ(loaded, 1);
     model->CalcWindow.FitMethod = 0;
     PreferenceWindows windows = model->Windows();
     model->Preferences.ShowInWindows(windows);
-    EXPECT_EQ(model->CalcWindow.FitMethod, 1);  // the preference set took them
-    processing.Adjusted();
-    EXPECT_EQ(loaded, 2);
+    EXPECT_EQ(model->CalcWindow.FitMethod, 1);
   }
+}
+
+// Opening a disease with stored options shows them but leaves the preference set alone: the next
+// disease, without stored options, is calculated and saved with the preference set's, as the
+// command line calculates it.
+TEST_F(ProcessingWindowTest, OneDiseasesStoredOptionsStayItsOwn) {
+  data.KavrelTable1().Locate("DiseaseName", "Ischaemic heart disease");  // incidence maximum 0.5
+  {
+    auto heart = model->DiseaseForProcessing(kMales);
+    auto window = Window(*heart);
+    window.Open();
+    EXPECT_EQ(model->CalcWindow.MaximumValue[0], "0.5");
+  }
+  data.KavrelTable1().Locate("DiseaseName", "Diabetes mellitus");
+  auto diabetes = model->DiseaseForProcessing(kMales);
+  auto window = Window(*diabetes);
+  window.Open();
+  EXPECT_EQ(model->CalcWindow.MaximumValue[0], "0.1");
+  ASSERT_TRUE(window.Calculate());
+  ASSERT_FALSE(window.SaveResult().empty());
+  QueryResult& stored =
+      data.QueryDataset("select InciValue from CalculationOptions where InputId=" +
+                        std::to_string(diabetes->InputId) + " and Sex='Males'");
+  ASSERT_EQ(stored.RecordCount(), 1);
+  EXPECT_EQ(stored.AsText(0), "0.1");
+  // The same disease calculated as the command line does, from the defaults.
+  auto again = model->DiseaseForProcessing(kMales);
+  Tdiseaseam& fresh = *again;
+  CalcSettingsRecord defaults;
+  CalculationRequest request;
+  request.Options = &defaults;
+  std::array<Series, kSexCount> otherCause{};
+  const ModelEnvironment env{settings.MaxAge, model->Population.AllCauseMortality, otherCause, log,
+                             &model->Population.PopulationNumbers};
+  DiseaseStore store{data, dialogs, settings.MaxAge};
+  const auto prepared = PrepareCalculation(fresh, store, request);
+  ASSERT_TRUE(std::holds_alternative<CalcOptions>(prepared));
+  ASSERT_TRUE(RunCalculation(fresh, env, std::get<CalcOptions>(prepared), dialogs));
+  EXPECT_EQ(fresh.ModelSeries[kIncidence][kMales], diabetes->ModelSeries[kIncidence][kMales]);
 }
 
 TEST_F(ProcessingWindowTest, InsufficientInputIsRefused) {
