@@ -9,6 +9,7 @@
 
 #include "core/base/messages_log.h"
 #include "core/store/data_kavrel.h"
+#include "core/store/open_marker.h"
 #include "core/store/settings.h"
 #include "gui/common/qt_dialogs.h"
 #include "gui/shell/main_form.h"
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
   // statements and spreadsheets, and reads from them, never follow it (the windows show and
   // read numbers through QLocale, which still does).
   std::setlocale(LC_NUMERIC, "C");
+  kavrel::RemoveMarkersOnSignals();  // ended by a signal, it leaves no open marker behind
   QApplication::setApplicationName("Kavrel");
   kavrel::QtUserDialogs dialogs;
   if (!kavrel::TDataKavrel::CheckEngine(dialogs)) return 1;

@@ -13,6 +13,7 @@
 
 #include "cli/cli_dialogs.h"
 #include "cli/command.h"
+#include "core/store/open_marker.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"Kavrel command-line tool: descriptive epidemiology of one disease at a time"};
@@ -31,6 +32,8 @@ int main(int argc, char** argv) {
   } catch (const CLI::ParseError& e) {
     return app.exit(e) == 0 ? 0 : 2;
   }
+  // A command ended by a signal removes its open markers first.
+  kavrel::RemoveMarkersOnSignals();
   try {
     const int code = commands.RunParsed(std::cout, std::cerr);
     // What the command printed must have reached its destination (a full disk, a closed pipe):

@@ -106,7 +106,11 @@ void TDataKavrel::OpenDataset(const std::string& file, bool mayConvert, bool rea
     }
     UpgradeDataset();
     kavrelTable1_.Open(*kavrelinput_);
-    if (!readOnly && !program_.empty()) marker_.emplace(file, program_);
+    if (!readOnly && !program_.empty()) {
+      marker_.emplace(file, program_);
+      // Reported, and the data set opened all the same: the marker informs, it does not lock.
+      if (!marker_->Problem().empty()) dialogs_.ShowWarning(marker_->Problem());
+    }
   } catch (...) {
     // A file that could not be brought up to date is not left half open.
     CloseDataset();

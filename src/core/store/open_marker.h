@@ -28,9 +28,19 @@ class OpenMarker {
   OpenMarker(const OpenMarker&) = delete;
   OpenMarker& operator=(const OpenMarker&) = delete;
 
+  // Why no marker was written when something else stood at its name; empty otherwise.
+  const std::string& Problem() const { return problem_; }
+
  private:
   std::string path_;
+  std::string problem_;
+  int slot_ = -1;
 };
+
+// Ends the process on SIGTERM, SIGHUP, SIGINT and SIGQUIT as those signals do, but removes the
+// markers it holds first (a long batch ended by its user leaves none behind). Signals the process
+// ignores stay ignored.
+void RemoveMarkersOnSignals();
 
 // The other programs that have the file open for writing now; stale markers of this computer are
 // removed on the way.

@@ -1,9 +1,11 @@
 #include "core/store/open_marker.h"
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -76,6 +78,55 @@ TEST_F(OpenMarkerTest, AProgramMarksWhatItHasOpenAndRemovesTheMarkOnClosing) {
   // Opened read-only, nothing is marked.
   data.OpenDataset(row.File, true, true);
   EXPECT_EQ(marked(), 0);
+}
+
+// Whatever stands at the marker's name is never written through: a link planted there leaves its
+// target as it was, a pipe does not block; the data set opens with a warning all the same, and
+// neither counts as another program's mark.
+TEST_F(OpenMarkerTest, NothingButANewFileIsWrittenAtTheMarkersName) {
+  const std::string name = dir.File("data/Shared.mdb.in-use-" + ThisHost() + "-" +
+                                    std::to_string(static_cast<long>(::getpid())));
+  const std::string target = dir.File("someone-elses.txt");
+  std::ofstream(target) << "precious\n";
+  for (const bool link : {true, false}) {
+    fs::remove(name);
+    if (link) {
+      fs::create_symlink(target, name);
+    } else {
+      ASSERT_EQ(::mkfifo(name.c_str(), 0600), 0);
+    }
+    data.MarkOpenAs("kavrel-cli calculate");
+    const int warnings = static_cast<int>(dialogs.Texts().size());
+    data.OpenDataset(row.File);
+    EXPECT_TRUE(data.DatasetIsOpen());
+    ASSERT_GT(static_cast<int>(dialogs.Texts().size()), warnings);
+    EXPECT_NE(dialogs.Texts().back().find("no marker was written"), std::string::npos);
+    EXPECT_TRUE(OtherHolders(row.File).empty());
+    data.CloseDataset();
+    EXPECT_TRUE(fs::is_symlink(name) || fs::is_fifo(name));  // left where it was
+  }
+  std::ifstream in(target);
+  std::string text;
+  std::getline(in, text);
+  EXPECT_EQ(text, "precious");
+  fs::remove(name);
+}
+
+// A program ended by SIGTERM (a long batch stopped by its user) removes its marker first.
+TEST_F(OpenMarkerTest, AProgramEndedByASignalLeavesNoMarker) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    RemoveMarkersOnSignals();
+    OpenMarker marker(row.File, "kavrel-cli batch");
+    ::kill(::getpid(), SIGTERM);
+    ::_exit(3);  // not reached
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+  for (const auto& entry : fs::directory_iterator(dir.path / "data")) {
+    EXPECT_NE(entry.path().filename().string().rfind("Shared.mdb.in-use-", 0), 0u) << entry.path();
+  }
 }
 
 TEST_F(OpenMarkerTest, MarksOfLiveProgramsAreNamedAndThoseOfEndedOnesRemoved) {
