@@ -35,7 +35,7 @@ void PutInPlace(const std::string& temporary, const std::string& path) {
   PutFileInPlace(temporary, path);
 }
 
-std::string TemporaryName(const std::string& path) { return path + ".part"; }
+std::string TemporaryName(const std::string& path) { return TemporaryFileFor(path); }
 
 // A value in fixed notation with the given decimals and at most 9 significant digits, with a
 // period: it goes into a statement, where the locale has no say.

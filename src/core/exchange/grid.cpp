@@ -1,11 +1,17 @@
 #include "core/exchange/grid.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <system_error>
+
+#include <signal.h>
+#include <unistd.h>
 
 #include "core/base/user_dialogs.h"
 #include "core/base/vocabulary.h"
@@ -128,13 +134,43 @@ void WriteThrough(const std::filesystem::path& target, const std::string& path,
 
 }  // namespace
 
+std::string TemporaryFileFor(const std::string& path) {
+  namespace fs = std::filesystem;
+  const fs::path target(path);
+  fs::path folder = target.parent_path();
+  char host[256] = {};
+  if (::gethostname(host, sizeof host - 1) != 0) std::snprintf(host, sizeof host, "localhost");
+  std::string mine(1, '.');
+  mine.append(target.filename().string()).append(".part-").append(host).append(1, '-');
+  std::error_code error;
+  // What earlier runs left: the older visible "NAME.part", and hidden ones of ended processes.
+  if (fs::is_regular_file(fs::symlink_status(path + ".part", error)))
+    fs::remove(path + ".part", error);
+  for (fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, error), end;
+       !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (name.rfind(mine, 0) != 0) continue;
+    char* rest = nullptr;
+    const long pid = std::strtol(name.c_str() + mine.size(), &rest, 10);
+    if (pid > 0 && rest != nullptr && *rest == '\0' && ::kill(static_cast<pid_t>(pid), 0) != 0 &&
+        errno == ESRCH) {
+      std::error_code ignored;
+      fs::remove(it->path(), ignored);
+    }
+  }
+  const fs::path temporary = folder / (mine + std::to_string(static_cast<long>(::getpid())));
+  std::error_code ignored;
+  fs::remove(temporary, ignored);  // a link removed is a link, never its target
+  return temporary.string();
+}
+
 void WriteTextFile(const std::string& path, const std::string& text) {
   const ReplaceTarget target = TargetOf(path);
   if (target.Through) {
     WriteThrough(target.Path, path, text);
     return;
   }
-  const std::string temporary = target.Path.string() + ".part";
+  const std::string temporary = TemporaryFileFor(target.Path.string());
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     if (!out) throw InOutError("Cannot create " + path);

@@ -26,6 +26,11 @@ void WriteGridCsv(const TextGrid& grid, const std::string& path);
 // A symbolic link stays a link: the file it points to is replaced. A named pipe or a device is
 // written through, never replaced. A file the user made read-only is refused, never replaced.
 void WriteTextFile(const std::string& path, const std::string& text);
+// The name of the temporary file a new version of path is written to before it takes path's
+// place: hidden beside it (".NAME.part-HOST-PID"). Temporary files of path left by programs of
+// this computer that ended without finishing (killed, a full disk) are removed first, and so is
+// whatever stands at the new name (a link there is never written through).
+std::string TemporaryFileFor(const std::string& path);
 // Puts a finished temporary file in the place of path as WriteTextFile does (the temporary file is
 // gone afterwards, also when this raises InOutError).
 void PutFileInPlace(const std::string& temporary, const std::string& path);

@@ -4,6 +4,8 @@
 #include <fstream>
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "core/base/user_dialogs.h"
 #include "core/exchange/pasted_block.h"
@@ -127,6 +129,34 @@ TEST(CsvTest, ReadThenWriteQuotesEveryField) {
   EXPECT_EQ(ReadAll(out), "\"Age\",\"Males\"\r\n\"0-4\",\"0.25\"\r\n\"5+\",\"1,5\"\r\n");
   EXPECT_FALSE(std::filesystem::exists(out + ".part"));
   EXPECT_THROW(WriteGridCsv(storage.Grid, dir.File("missing/out.csv")), InOutError);
+}
+
+// What a write that was killed left beside its file (the older visible ".part", a hidden one of an
+// ended process) is removed by the next write to it; a live program's is left alone, and a link at
+// the temporary name is never written through.
+TEST(CsvTest, WritesRemoveWhatKilledWritesLeft) {
+  namespace fs = std::filesystem;
+  TempDir dir;
+  const std::string out = dir.File("out.csv");
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);  // an ended process: its number is free
+  char host[256] = {};
+  ::gethostname(host, sizeof host - 1);
+  const std::string hidden = dir.File(".out.csv.part-" + std::string(host) + "-");
+  const std::string ended = hidden + std::to_string(child);
+  const std::string live = hidden + "1";
+  const std::string target = dir.File("elsewhere.txt");
+  std::ofstream(target) << "kept";
+  for (const std::string& left : {out + ".part", ended, live}) std::ofstream(left) << "partial";
+  fs::create_symlink(target, hidden + std::to_string(::getpid()));
+  WriteTextFile(out, "whole\n");
+  EXPECT_EQ(ReadAll(out), "whole\n");
+  EXPECT_FALSE(fs::exists(out + ".part"));
+  EXPECT_FALSE(fs::exists(ended));
+  EXPECT_TRUE(fs::exists(live));
+  EXPECT_EQ(ReadAll(target), "kept");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(hidden + std::to_string(::getpid()))));
 }
 
 // Saving a grid as text asks for the file, and before replacing one; Cancel keeps the old file.
