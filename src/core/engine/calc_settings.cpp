@@ -8,7 +8,6 @@
 #include "core/base/number_text.h"
 #include "core/base/user_dialogs.h"
 #include "core/engine/amoeba.h"
-#include "core/engine/calc_options.h"
 #include "core/store/data_kavrel.h"
 #include "core/store/database.h"
 #include "core/store/layout.h"
@@ -123,9 +122,11 @@ bool Tcalcsettings::LoadFromTable(int sex, TDataKavrel& data, int inputId) {
           // A number stored with a decimal comma (by windows in such a locale) is read, and
           // written back, with a period.
           std::string text = Trim(row.AsText(field));
-          double value = 0.0;
-          if (text.find(',') != std::string::npos && ParseOptionNumber(text, value)) {
-            std::replace(text.begin(), text.end(), ',', '.');
+          std::string period = text;
+          std::replace(period.begin(), period.end(), ',', '.');
+          if (text.find('.') == std::string::npos &&
+              std::count(text.begin(), text.end(), ',') == 1 && ParsePlainNumber(period)) {
+            text = period;
           }
           r.*c.text = text;
           break;
