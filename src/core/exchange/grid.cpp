@@ -99,6 +99,25 @@ struct ReplaceTarget {
   bool Through = false;
 };
 
+// Whether the file is a Kavrel data set or collection (an SQLite file with their tables); one
+// that cannot be read as a database is taken for one too when it says it is SQLite.
+bool IsKavrelDatabase(const std::filesystem::path& file) {
+  char header[16] = {};
+  {
+    std::ifstream in(file, std::ios::binary);
+    if (!in.read(header, sizeof header)) return false;
+  }
+  if (std::string_view(header, sizeof header) != std::string_view("SQLite format 3\0", 16)) {
+    return false;
+  }
+  try {
+    Database db = Database::Open(file.string(), false, true);
+    return db.HasTable("InputDiseases") || db.HasTable("Datasets");
+  } catch (const std::exception&) {
+    return true;
+  }
+}
+
 ReplaceTarget TargetOf(const std::string& path) {
   namespace fs = std::filesystem;
   std::error_code error;
@@ -113,6 +132,10 @@ ReplaceTarget TargetOf(const std::string& path) {
     if (fs::is_directory(status)) throw InOutError("Cannot write " + path + ": it is a folder");
     target.Through = true;
     return target;
+  }
+  // A data set or collection is never replaced by an output (a mistyped name, a wrong extension).
+  if (IsKavrelDatabase(target.Path)) {
+    throw InOutError(path + " is a Kavrel data set or collection: an output never replaces it");
   }
   // The user's own protection, also for a program run as the superuser.
   const auto writable = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;

@@ -9,6 +9,7 @@
 
 #include "core/base/user_dialogs.h"
 #include "core/exchange/pasted_block.h"
+#include "core/store/database.h"
 #include "store/store_fixture.h"
 
 namespace kavrel {
@@ -157,6 +158,34 @@ TEST(CsvTest, WritesRemoveWhatKilledWritesLeft) {
   EXPECT_TRUE(fs::exists(live));
   EXPECT_EQ(ReadAll(target), "kept");
   EXPECT_FALSE(fs::exists(fs::symlink_status(hidden + std::to_string(::getpid()))));
+}
+
+// An output aimed at a data set or a collection (a mistyped name) is refused, the file kept; any
+// other database (an earlier export for another program) may be replaced.
+TEST(CsvTest, AnOutputNeverReplacesADataSetOrCollection) {
+  TempDir dir;
+  const struct {
+    const char* file;
+    const char* table;
+    bool refused;
+  } cases[] = {{"set.mdb", "InputDiseases", true},
+               {"collection.mdb", "Datasets", true},
+               {"other.mdb", "Something", false}};
+  for (const auto& c : cases) {
+    const std::string path = dir.File(c.file);
+    {
+      Database db = Database::Open(path, true);
+      db.Exec(std::string("create table ") + c.table + " (x integer)");
+    }
+    const std::string before = ReadAll(path);
+    if (c.refused) {
+      EXPECT_THROW(WriteTextFile(path, "text\n"), InOutError) << c.file;
+      EXPECT_EQ(ReadAll(path), before) << c.file;
+    } else {
+      WriteTextFile(path, "text\n");
+      EXPECT_EQ(ReadAll(path), "text\n");
+    }
+  }
 }
 
 // Saving a grid as text asks for the file, and before replacing one; Cancel keeps the old file.
