@@ -31,5 +31,8 @@ inline bool CountsDescribe(int v) { return v != kDuration && v != kRRMortality; 
 // What is wrong with the precision of an input group of variable v whose value is `value`, in a
 // sentence; nothing when it can be used.
 std::optional<std::string> PrecisionProblem(int v, double value, const InputPrecision& precision);
+// The largest upper limit of an interval of variable v: 1 for a proportion, a thousand years for
+// a duration, a million for a relative risk, a thousand per person-year for a rate.
+double IntervalCeiling(int v);
 
 }  // namespace kavrel

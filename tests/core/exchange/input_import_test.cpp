@@ -180,6 +180,11 @@ TEST_F(InputImportTest, PrecisionTravelsWithTheGroups) {
       {"Gout,M10,Males,Prevalence,0,,0.01,5,500,0.005,0.02", "give a count and its denominator"},
       {"Gout,M10,Males,Prevalence,0,,0.05,,,0.01,0.02", "the precision of Prevalence of Gout"},
       {"Gout,M10,Males,Incidence,0,,0.01,-1,500,,", "the precision of Incidence of Gout"},
+      // Figures no register holds.
+      {"Gout,M10,Males,Incidence,0,,0.01,1e300,1e302,,", "above a million million"},
+      {"Gout,M10,Males,Prevalence,0,,0.01,1e16,1e18,,", "above a million million"},
+      {"Gout,M10,Males,Duration,0,,10,,,8,1e300", "beyond what Duration can be"},
+      {"Gout,M10,Males,Prevalence,0,,0.5,,,0.4,1.5", "beyond what Prevalence can be"},
   };
   for (const auto& c : cases) {
     outcome = ImportInputs(data, Lines(std::string(kWithPrecision) + c.line + "\n"), 100);
