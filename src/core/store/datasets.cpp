@@ -7,6 +7,7 @@
 #include <optional>
 #include <system_error>
 
+#include "core/base/number_text.h"
 #include "core/base/vocabulary.h"
 #include "core/store/data_kavrel.h"
 #include "core/store/database.h"
@@ -246,6 +247,12 @@ void PostPendingDiseaseEdit(TDataKavrel& data) {
   // A disease is found by its name everywhere: a blank one is not stored.
   if (diseases.FieldText("DiseaseName").find_first_not_of(" \t\r\n") == std::string::npos) {
     throw DatabaseError(std::string(kBlankDiseaseNameMessage));
+  }
+  // Blanks typed before or after a name are no part of it ("Asthma " would not be found as
+  // Asthma).
+  const std::string typed = diseases.FieldText("DiseaseName");
+  if (const std::string trimmed = Trim(typed); trimmed != typed) {
+    diseases.SetText("DiseaseName", trimmed);
   }
   // Nor is a name another disease has (in any letter case): it would stand for two diseases.
   const long long self = diseases.GetState() == TableCursor::State::kInsert

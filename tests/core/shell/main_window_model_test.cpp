@@ -184,6 +184,13 @@ TEST_F(MainWindowModelTest, NavigatorDiseaseAreaAndNotes) {
   }
   model.Navigate(Nav::kCancel);
   EXPECT_EQ(model.ShownDisease().Name, "Asthma");
+  // Blanks typed after a name are no part of it: the disease is still found by its name.
+  model.SetDiseaseName("Asthma ");
+  model.Navigate(Nav::kNext);
+  EXPECT_EQ(data.QueryDataset("select count(*) from InputDiseases where DiseaseName='Asthma'")
+                .AsInteger(0),
+            1);
+  model.Navigate(Nav::kFirst);
   // A typed code is posted by Post.
   model.SetIcdCode("J45");
   model.Navigate(Nav::kPost);
