@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
@@ -331,6 +332,19 @@ class WindowsTest final : public QObject {
     QVERIFY(checked);
     QVERIFY(!options->isVisible());
     QCOMPARE(p.form.Model().CalcWindow.MaximumValue[2], std::string("1.5"));
+  }
+  // The list-choice dialog: OK with nothing chosen chooses nothing; a chosen row is returned.
+  void listChoiceWithNothingChosen() {
+    ListChoiceDialog list;
+    QTimer::singleShot(0, &list, [&] { list.accept(); });
+    QCOMPARE(list.Choose("Choose", {"Incidence", "Prevalence"}), -1);
+    QTimer::singleShot(0, &list, [&] {
+      auto* view = list.findChild<QListWidget*>();
+      QVERIFY(view != nullptr);
+      view->setCurrentRow(1);
+      list.accept();
+    });
+    QCOMPARE(list.Choose("Choose", {"Incidence", "Prevalence"}), 1);
   }
   // In a locale that writes a decimal comma the maxima are shown and typed with a comma and kept
   // (and stored) with a period, so that the calculation and a colleague in another locale read

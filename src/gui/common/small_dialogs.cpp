@@ -43,8 +43,11 @@ int ListChoiceDialog::Choose(const QString& caption, const QStringList& items) {
   setWindowTitle(caption);
   list_->clear();
   list_->addItems(items);
+  list_->setCurrentRow(-1);
   if (exec() != QDialog::Accepted) return -1;
-  return list_->currentRow();
+  // OK with nothing chosen chooses nothing (the list may have a current row it never showed
+  // as chosen).
+  return list_->selectedItems().isEmpty() ? -1 : list_->currentRow();
 }
 
 CheckListDialog::CheckListDialog(QWidget* parent) : QDialog(parent), list_(new QListWidget) {
