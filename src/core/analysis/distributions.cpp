@@ -33,12 +33,22 @@ std::optional<double> Number(const std::string& text) {
   }
 }
 
+// The largest parameter read: a mean or a spread of a rate, a proportion, a duration or a relative
+// risk beyond a million is a slip of the keyboard, and draws from it overflow.
+constexpr double kLargest = 1e6;
+template <std::size_t N>
+constexpr std::array<double, N> FilledWith(double value) {
+  std::array<double, N> filled{};
+  filled.fill(value);
+  return filled;
+}
+
 // Reads the fields of texts in order into targets, each divided by its multiplier; stops at the
-// first that is not a number.
+// first that is not a number, below 0 or above its ceiling.
 template <std::size_t N>
 bool ReadFields(const std::array<std::string, 4>& texts, std::array<int, N> columns,
                 std::array<double*, N> targets, std::array<double, N> divisors,
-                UserDialogs& dialogs) {
+                UserDialogs& dialogs, std::array<double, N> ceilings = FilledWith<N>(kLargest)) {
   for (std::size_t k = 0; k < N; ++k) {
     const auto value = Number(texts[static_cast<std::size_t>(columns[k])]);
     if (!value) {
@@ -49,6 +59,14 @@ bool ReadFields(const std::array<std::string, 4>& texts, std::array<int, N> colu
     // one below 0 would put the central value outside its own intervals.
     if (*value < 0.0) {
       dialogs.ShowError(std::string(kNegativeParameter) + " (" +
+                        texts[static_cast<std::size_t>(columns[k])] + ")");
+      return false;
+    }
+    // Nor one so large that the draws leave the numbers the model can run on.
+    if (*value / divisors[k] > ceilings[k]) {
+      char limit[32];
+      std::snprintf(limit, sizeof limit, "%g", ceilings[k] * divisors[k]);
+      dialogs.ShowError(std::string(kLargeParameter) + limit + ": the value was not taken (" +
                         texts[static_cast<std::size_t>(columns[k])] + ")");
       return false;
     }
@@ -232,7 +250,8 @@ std::array<std::string, 4> Tstedevinstbinom::ParamsToText(double m) const {
 }
 bool Tstedevinstbinom::ParamsFromText(const std::array<std::string, 4>& texts, double m,
                                       UserDialogs& dialogs) {
-  return ReadFields<2>(texts, {0, 1}, {&Mean, &Param}, {m, 1.0}, dialogs);
+  // The second is a number of persons.
+  return ReadFields<2>(texts, {0, 1}, {&Mean, &Param}, {m, 1.0}, dialogs, {kLargest, 1e15});
 }
 void Tstedevinstbinom::SetDefaults(const Series& saved, double) {
   MeanOf(saved);

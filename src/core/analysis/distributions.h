@@ -17,6 +17,9 @@ namespace kavrel {
 inline constexpr std::string_view kNegativeParameter =
     "The parameters of a distribution cannot be below 0: the value was not taken";
 
+inline constexpr std::string_view kLargeParameter =
+    "The parameters of a distribution cannot be above ";
+
 class UserDialogs;
 
 inline constexpr std::string_view kInvalidNumberInCell = "Invalid number in at least one cell";

@@ -139,6 +139,12 @@ TEST(DistributionTest, IntervalsDefaultsAndDraws) {
   EXPECT_FALSE(normal.ParamsFromText({"2", "-0.5", "", ""}, 100.0, dialogs));
   EXPECT_EQ(dialogs.Texts().back(), std::string(kNegativeParameter) + " (-0.5)");
   EXPECT_EQ(normal.Param, stdev);
+  // So is one whose draws would leave the numbers the model runs on.
+  EXPECT_FALSE(normal.ParamsFromText({"2", "1e300", "", ""}, 100.0, dialogs));
+  EXPECT_EQ(dialogs.Texts().back(),
+            std::string(kLargeParameter) + "1e+08: the value was not taken (1e300)");
+  EXPECT_EQ(normal.Param, stdev);
+  EXPECT_TRUE(binomial.ParamsFromText({"1", "5000000", "", ""}, 100.0, dialogs));  // persons
   EXPECT_EQ(TruncatedNormal(random, 1.0, 0.5, 1e-9, 0.0), 0.5);  // gives up: clipped mean
 }
 
