@@ -5,10 +5,10 @@
 #include <variant>
 
 #include "core/agesched/age_groups.h"
+#include "core/base/number_text.h"
 #include "core/base/user_dialogs.h"
 #include "core/engine/amoeba.h"
 #include "core/engine/calc_options.h"
-#include "core/engine/calc_settings.h"
 #include "core/engine/disease_store.h"
 #include "core/engine/processing.h"
 #include "core/exchange/population.h"
@@ -81,13 +81,11 @@ std::string ProcessingWindow::MethodNote() const {
   // After a fit over all ages: what it chose, and how closely it reproduced plain figures.
   const Tdisease& d = env_.Disease;
   if (std::isfinite(d.FitSmoothness)) {
-    CalcOptions chosen;
-    chosen.Method = FitMethod::kAllAges;
-    chosen.SmoothnessAutomatic = IsAutomaticSmoothness(env_.Options.FitSmoothness);
-    const std::string text = FitMethodText(chosen, d.FitSmoothness, d.FitPlainError);
-    const std::string prefix = "all ages at once, ";
-    note += "\nLast fit: ";
-    note += text.rfind(prefix, 0) == 0 ? text.substr(prefix.size()) : text;
+    note += "\nLast fit: smoothness " + NumberText(d.FitSmoothness, 3, env_.DecimalSeparator);
+    if (std::isfinite(d.FitPlainError)) {
+      note += "; plain figures within about " +
+              NumberText(100.0 * d.FitPlainError, 2, env_.DecimalSeparator) + " %";
+    }
   }
   if (otherSexMethod_ >= 0 && otherSexMethod_ != env_.Options.FitMethod) {
     const int other = Sex() == kMales ? kFemales : kMales;

@@ -298,8 +298,8 @@ void TMainForm::StartProcess() {
   if (!disease) return;
   ProcessingWindow window({*disease, env_.Data, env_.Dialogs, env_.Log, model_.Population,
                            env_.Settings.MaxAge, model_.CalcWindow, model_.SimplexWindow,
-                           model_.ViewWindow, &model_.TableAgeGroups, &model_.FitWindow, '.',
-                           [this] { model_.OptionsWindowClosed(); },
+                           model_.ViewWindow, &model_.TableAgeGroups, &model_.FitWindow,
+                           LocaleDecimalSeparator(), [this] { model_.OptionsWindowClosed(); },
                            [this] { model_.CalcOptionsFromPreferences(); }});
   if (notes_->isVisible()) notes_->close();
   processForm_->Process(window, model_.CalcWindow.OpenGraph, model_.CalcWindow.OpenTable);

@@ -103,9 +103,7 @@ TEST_F(ProcessingWindowTest, TheLastFitOverAllAgesIsDescribed) {
   ASSERT_TRUE(processing.Calculate());
   const std::string note = processing.MethodNote();
   EXPECT_NE(note.find("\nLast fit: smoothness "), std::string::npos) << note;
-  EXPECT_NE(note.find(" chosen from the data, plain figures reproduced within about "),
-            std::string::npos)
-      << note;
+  EXPECT_NE(note.find("; plain figures within about "), std::string::npos) << note;
 }
 
 // Options are kept per sex: the window says which fitting method the next calculation uses,
