@@ -64,6 +64,10 @@ TProcessForm::TProcessForm(UserDialogs& dialogs, QWidget* parent)
   right->addWidget(group("View data", {graph, table, fit, viewOptions}));
   right->addWidget(group("Calculation", {calculate, options, method_}));
   method_->setWordWrap(true);
+  // Room for the method, the other sex's and the last fit's lines, wrapped: the window does not
+  // grow when the text does.
+  method_->setMinimumHeight(method_->fontMetrics().lineSpacing() * 5);
+  method_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   method_->setToolTip("Options are kept per sex: the method shown is the one Calculate uses");
   right->addStretch();
   auto* columns = new QHBoxLayout;
