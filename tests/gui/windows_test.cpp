@@ -14,6 +14,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
@@ -30,6 +31,7 @@
 #include "gui/analysis/uncertspec_form.h"
 #include "gui/common/form_helpers.h"
 #include "gui/common/help.h"
+#include "gui/common/qt_dialogs.h"
 #include "gui/common/small_dialogs.h"
 #include "gui/common/storage_form.h"
 #include "gui/engine/amoeba_form.h"
@@ -332,6 +334,22 @@ class WindowsTest final : public QObject {
     QVERIFY(checked);
     QVERIFY(!options->isVisible());
     QCOMPARE(p.form.Model().CalcWindow.MaximumValue[2], std::string("1.5"));
+  }
+  // A warning that offers Cancel has it as the default button: Enter overwrites nothing.
+  void warningsGoBackOnEnter() {
+    QtUserDialogs dialogs;
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      QVERIFY(box != nullptr);
+      defaultButton = box->standardButton(box->defaultButton());
+      QTest::keyClick(box, Qt::Key_Return);
+    });
+    const DialogButton answer =
+        dialogs.Message("Overwrite?", DialogKind::kWarning,
+                        DialogButton::kYes | DialogButton::kNo | DialogButton::kCancel);
+    QCOMPARE(defaultButton, QMessageBox::Cancel);
+    QVERIFY(answer == DialogButton::kCancel);
   }
   // The list-choice dialog: OK with nothing chosen chooses nothing; a chosen row is returned.
   void listChoiceWithNothingChosen() {

@@ -101,6 +101,10 @@ DialogButton QtUserDialogs::Message(std::string_view text, DialogKind kind, Dial
   if (buttons.Has(DialogButton::kCancel)) standard |= QMessageBox::Cancel;
   if (buttons.Has(DialogButton::kOK)) standard |= QMessageBox::Ok;
   box.setStandardButtons(standard);
+  // A warning that offers to go back goes back on Enter: the other answers overwrite or drop.
+  if (kind == DialogKind::kWarning && buttons.Has(DialogButton::kCancel)) {
+    box.setDefaultButton(QMessageBox::Cancel);
+  }
   switch (box.exec()) {
     case QMessageBox::Yes:
       return DialogButton::kYes;
