@@ -426,6 +426,8 @@ class ProcessFormTest final : public QObject {
       TTrendForm* trends = form->TrendForm();
       WhenShown(trends, [&] {
         QCOMPARE(trends->windowTitle(), QString("Past trends for Asthma, Males"));
+        QVERIFY(trends->Hazards()->button(0)->isChecked());  // it opens on incidence
+        QVERIFY(trends->Number()->isEnabled());
         trends->Hazards()->button(0)->click();
         trends->Number()->setValue(1);  // a new period ending now
         QCOMPARE(trends->End()->value(), 0);

@@ -22,7 +22,9 @@ std::string FactorToPercentText(double factor, char decimalSeparator) {
 }
 
 TrendWindow::TrendWindow(Tdisease& disease, UserDialogs& dialogs, char decimalSeparator)
-    : disease_(disease), dialogs_(dialogs), decimalSeparator_(decimalSeparator) {}
+    : disease_(disease), dialogs_(dialogs), decimalSeparator_(decimalSeparator) {
+  ChooseHazard(0);  // the window opens on incidence, the hazard trends are most often given for
+}
 
 std::string TrendWindow::Caption() const {
   return "Past trends for " + disease_.DiseaseName + ", " + std::string(kSexNames[disease_.Sex]);

@@ -27,7 +27,7 @@ class TrendWindow {
 
   std::string Caption() const;
 
-  // "Hazards": -1 before one is chosen, then 0 incidence, 1 remission, 2 case fatality.
+  // "Hazards": 0 incidence (chosen on opening), 1 remission, 2 case fatality; -1 for none.
   int Hazard = -1;
   int Number = 0;               // "Number": 0 ... count + 1, the last being a new block
   int NumberMax = 0;            // count + 1 once a hazard is chosen

@@ -112,9 +112,9 @@ void TTrendForm::Prepare(Tdisease& disease) {
   const char separator = LocaleDecimalSeparator();
   model_ = std::make_unique<TrendWindow>(disease, dialogs_, separator);
   setWindowTitle(QString::fromStdString(model_->Caption()));
-  hazards_->setExclusive(false);
-  for (QAbstractButton* item : hazards_->buttons()) item->setChecked(false);
-  hazards_->setExclusive(true);
+  for (QAbstractButton* item : hazards_->buttons()) {
+    item->setChecked(hazards_->id(item) == model_->Hazard);
+  }
   Show();
 }
 

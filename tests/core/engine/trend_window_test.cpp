@@ -29,7 +29,8 @@ TEST(TrendWindowTest, PeriodsBackFromThePresent) {
   ScriptedDialogs dialogs;
   TrendWindow window(disease, dialogs);
   EXPECT_EQ(window.Caption(), "Past trends for Stroke, Females");
-  EXPECT_FALSE(window.BlockControlsEnabled);
+  EXPECT_EQ(window.Hazard, 0);  // it opens on incidence
+  EXPECT_TRUE(window.BlockControlsEnabled);
   window.ChooseHazard(0);  // incidence, no periods yet
   EXPECT_EQ(window.Number, 0);
   EXPECT_EQ(window.NumberMax, 1);
