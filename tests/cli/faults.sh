@@ -2,7 +2,8 @@
 # What a careless or unlucky user does to kavrel-cli, and what must hold afterwards:
 #  - errors are never passed off as success: the command exits non-zero and stores nothing;
 #  - a save killed at any point leaves the old data or the new, never a mix and never nothing;
-#  - two programs saving at once both succeed and leave one result row per disease and sex.
+#  - two programs saving at once leave one result row per disease and sex: both succeed, or the
+#    one that would write over the other's newer result is refused and says so.
 # KAVREL_FAULT_ROUNDS sets the number of kills per kind of save and of concurrent rounds (20).
 set -uo pipefail
 cli=$1
@@ -296,8 +297,22 @@ for ((k = 0; k < rounds; k++)); do
     "$cli" calculate "$file" --disease Stroke --adjusted --save > /dev/null 2> "$work/b" &
   fi
   b=$!
-  wait $a || { bad=1; echo "round $k: first save failed: $(cat "$work/a")"; }
-  wait $b || { bad=1; echo "round $k: second save failed: $(cat "$work/b")"; }
+  wait $a
+  ca=$?
+  wait $b
+  cb=$?
+  # Two saves of one disease: the one that read it before the other saved is refused (exit 2 when
+  # it sees that before its save, 1 when inside it; saying why either way) rather than writing
+  # over the newer result; at least one is saved.
+  for run in "a $ca" "b $cb"; do
+    set -- $run
+    if [ "$2" -ne 0 ] && { [ "$2" -gt 2 ] || ((k % 2 != 0)) ||
+      ! grep -q "saved in the data set by another program" "$work/$1"; }; then
+      bad=1
+      echo "round $k: save $1 failed: $(cat "$work/$1")"
+    fi
+  done
+  [ "$ca" -eq 0 ] || [ "$cb" -eq 0 ] || { bad=1; echo "round $k: neither save went through"; }
 done
 for id in 2 5; do
   n=$(query "$file" "select count(*) from OutputIncidence where InputId=$id and Sex='Males'")
@@ -441,6 +456,34 @@ elif [ $second -ne 0 ] || [ $code -ne 1 ] ||
 elif [ "$(query "$file" "select count(*) from OutputIncidence where InputId=1")" != 0 ] ||
   [ "$(query "$file" "select Waarde from InputIncidence where InputId=1 and Sex='Males'")" != 0.002 ]; then
   fail "two programs: the old result was stored or the new inputs lost"
+else
+  ok
+fi
+# The same two programs, the second saving a result of Asthma while the first is held: the
+# first's result is not written over the second's (exit 2, the second's result stays).
+file=$(fresh two-results.mdb)
+mkfifo "$work/report2.fifo"
+exec 3<> "$work/report2.fifo"
+head -c 65536 /dev/zero >&3
+"$cli" calculate "$file" --disease Asthma --sex males --option FitMethod=0 --save \
+  --report "$work/report2.fifo" > /dev/null 2> "$work/first" &
+first=$!
+for _ in $(seq 1 400); do
+  grep -q report2.fifo <<< "$(ls -l /proc/$first/fd 2> /dev/null)" && break
+  sleep 0.05
+done
+"$cli" calculate "$file" --disease Asthma --sex males --option FitMethod=1 --save \
+  > /dev/null 2> "$work/second"
+second=$?
+while kill -0 $first 2> /dev/null; do timeout 0.5 cat <&3 > /dev/null; done
+wait $first
+code=$?
+exec 3>&-
+if [ $second -ne 0 ] || [ $code -ne 2 ] ||
+  ! grep -q "of Asthma for Males w.* saved in the data set by another program" "$work/first"; then
+  fail "two results: second exit $second, first exit $code, $(head -c 300 "$work/first")"
+elif [ "$(query "$file" "select FitMethod from CalculationOptions where InputId=1 and Sex='Males'")" != 1 ]; then
+  fail "two results: the second program's result was written over"
 else
   ok
 fi

@@ -37,6 +37,7 @@ void AnalysisWindow::Show() {
   for (int s = 0; s < kSexCount; ++s) {
     store.LoadAdjusted(disease_, s);
     disease_.CalcSettings.LoadFromTable(s, env_.Data, disease_.InputId);
+    store.NoteStoredWork(disease_, s, kAdjustedWork | kOptionsWork);
   }
   disease_.InputPresent = disease_.Processed;
   disease_.Sex = static_cast<std::uint8_t>(sex_);
@@ -236,6 +237,16 @@ bool AnalysisWindow::Save() {
 
 bool AnalysisWindow::BeginSave() {
   if (!ResultsEnabled()) return false;
+  // An analysis goes with the inputs and options it was made from.
+  DiseaseStore store{env_.Data, env_.Dialogs, env_.MaxAge};
+  const std::string changed = store.WorkChangedOnDisk(disease_, sex_, kAdjustedWork | kOptionsWork);
+  if (!changed.empty() &&
+      env_.Dialogs.Message(changed + "\r\nThis analysis was made from the ones read here. Save it "
+                                     "all the same?",
+                           DialogKind::kWarning,
+                           DialogButton::kOK | DialogButton::kCancel) != DialogButton::kOK) {
+    return false;
+  }
   const AnalysisSet set = Sensitivity ? AnalysisSet::kSense
                           : SaveFull  ? AnalysisSet::kUncert
                                       : AnalysisSet::kUncertSum;

@@ -110,6 +110,10 @@ class Tdisease {
   // The stored original inputs as they were read (InputsFingerprint); empty when not read. A
   // result made from them is not saved over inputs that changed on disk since.
   std::string StoredInputs;
+  // Each sex's stored adjusted inputs, options and result as this object last read or wrote them
+  // (WorkFingerprint, by StoredWork); empty when not read. A save that would write over a part
+  // another program changed since asks first.
+  std::array<std::array<std::string, 3>, kSexCount> StoredWork{};
   std::string DiseaseName;
   std::string ICDcode;
   PerVariableAndSex<std::int32_t> InputRowCount{};

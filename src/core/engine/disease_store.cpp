@@ -1,6 +1,8 @@
 #include "core/engine/disease_store.h"
 
 #include <algorithm>
+#include <array>
+#include <cctype>
 #include <string>
 
 #include "core/base/user_dialogs.h"
@@ -138,14 +140,23 @@ void DiseaseStore::LoadInputRows(Tdisease& d, int v) {
 
 void DiseaseStore::LoadInputs(Tdisease& d) {
   UserDialogs::ErrorGroup errors(Dialogs, "Reading the inputs of " + d.DiseaseName);
+  // The flags as the file holds them now (another program may have saved since the diseases were
+  // listed), wherever the diseases cursor stands.
+  QueryResult flags = Data.Dataset().Query("select * from InputDiseases where InputId=" +
+                                           std::to_string(d.InputId));
   TableCursor& diseases = Data.KavrelTable1();
+  const auto flag = [&](std::string_view column) {
+    return flags.RecordCount() > 0 ? flags.AsBoolean(column) : diseases.FieldBoolean(column);
+  };
   for (int v = 0; v < kVariableCount; ++v) {
     for (int s = 0; s < kSexCount; ++s) {
-      d.InputPresent[v][s] = diseases.FieldBoolean(kInputFlagColumns[s][v]);
+      d.InputPresent[v][s] = flag(kInputFlagColumns[s][v]);
       d.FromOutput[v][s] = false;
+      d.InputRows[v][s].clear();
+      d.InputRowCount[v][s] = 0;
     }
   }
-  d.IncidenceIsHazard = !diseases.FieldBoolean("IncidencePopRate");
+  d.IncidenceIsHazard = !flag("IncidencePopRate");
   for (int v = 0; v < kVariableCount; ++v) {
     for (int s = 0; s < kSexCount; ++s) {
       if (!d.InputPresent[v][s]) continue;
@@ -170,6 +181,67 @@ void DiseaseStore::LoadInputs(Tdisease& d) {
 bool DiseaseStore::InputsChangedOnDisk(const Tdisease& d) {
   return d.InputId > 0 && !d.StoredInputs.empty() &&
          InputsFingerprint(Data.Dataset(), d.InputId) != d.StoredInputs;
+}
+
+namespace {
+
+constexpr std::array<StoredWork, kStoredWorkParts> kWorkParts = {
+    StoredWork::kAdjusted, StoredWork::kOptions, StoredWork::kResult};
+
+std::string WorkChangedText(const Tdisease& d, int sex, StoredWork part) {
+  const bool one = part == StoredWork::kResult;
+  std::string text = StoredWorkName(part);
+  text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+  text.append(" of ").append(d.DiseaseName).append(" for ").append(SexText(sex));
+  text.append(one ? " was" : " were");
+  text.append(" saved in the data set by another program or window after ");
+  text.append(one ? "it was" : "they were");
+  text.append(" read here.");
+  return text;
+}
+
+}  // namespace
+
+void DiseaseStore::NoteStoredWork(Tdisease& d, int sex, unsigned parts) {
+  if (d.InputId <= 0) return;
+  for (std::size_t k = 0; k < kWorkParts.size(); ++k) {
+    if ((parts & (1U << k)) == 0) continue;
+    d.StoredWork.at(static_cast<std::size_t>(sex)).at(k) =
+        WorkFingerprint(Data.Dataset(), d.InputId, sex, kWorkParts.at(k));
+  }
+}
+
+std::string DiseaseStore::WorkChangedOnDisk(const Tdisease& d, int sex, unsigned parts) {
+  if (d.InputId <= 0) return {};
+  for (std::size_t k = 0; k < kWorkParts.size(); ++k) {
+    const std::string& read = d.StoredWork.at(static_cast<std::size_t>(sex)).at(k);
+    if ((parts & (1U << k)) == 0 || read.empty()) continue;
+    if (WorkFingerprint(Data.Dataset(), d.InputId, sex, kWorkParts.at(k)) != read) {
+      return WorkChangedText(d, sex, kWorkParts.at(k));
+    }
+  }
+  return {};
+}
+
+bool DiseaseStore::MayWriteWork(Tdisease& d, int sex, unsigned parts) {
+  const std::string changed = WorkChangedOnDisk(d, sex, parts);
+  if (changed.empty()) return true;
+  if (Dialogs.Message(changed + "\r\nReplace what is stored with what is here? Cancel saves "
+                                "nothing.",
+                      DialogKind::kWarning,
+                      DialogButton::kOK | DialogButton::kCancel) != DialogButton::kOK) {
+    return false;
+  }
+  // The user has seen the change and chose to write over it.
+  NoteStoredWork(d, sex, parts);
+  return true;
+}
+
+void DiseaseStore::RequireWorkAsRead(const Tdisease& d, int sex, unsigned parts) {
+  const std::string changed = WorkChangedOnDisk(d, sex, parts);
+  if (!changed.empty()) {
+    throw DatabaseError(changed + " Nothing was saved: read the disease again.");
+  }
 }
 
 void DiseaseStore::LoadInputFlags(Tdisease& d, int v) {
@@ -285,7 +357,18 @@ bool DiseaseStore::LoadAdjusted(Tdisease& d, int sex) {
   return loaded;
 }
 
-void DiseaseStore::SaveAdjusted(Tdisease& d) {
+bool DiseaseStore::SaveAdjusted(Tdisease& d) {
+  const int s = d.Sex;
+  if (!MayWriteWork(d, s, kAdjustedWork)) return false;
+  Atomically(*this, [&] {
+    RequireWorkAsRead(d, s, kAdjustedWork);
+    WriteAdjusted(d);
+  });
+  NoteStoredWork(d, s, kAdjustedWork);
+  return true;
+}
+
+void DiseaseStore::WriteAdjusted(Tdisease& d) {
   const int s = d.Sex;
   const Database::RowValue id = std::int64_t{d.InputId};
   const std::string where = " where InputId=" + std::to_string(d.InputId) + SexCondition(s);
@@ -366,7 +449,7 @@ void DiseaseStore::SaveOutputs(Tdisease& d, bool withAdjusted) {
   const int s = d.Sex;
   const Database::RowValue id = std::int64_t{d.InputId};
   Atomically(*this, [&] {
-    if (withAdjusted) SaveAdjusted(d);
+    if (withAdjusted) WriteAdjusted(d);
     for (int v = 0; v < kVariableCount; ++v) {
       // Whatever the flags say, the disease keeps one result row per sex: the new one.
       Data.Dataset().Run("delete from " + OutputTable(v) + " where InputId=?" + SexCondition(s),
@@ -387,15 +470,27 @@ DiseaseStore::SaveResultOutcome DiseaseStore::SaveResult(Tdisease& d, bool withO
   // The result, its adjusted inputs and trends, the flags and (withOptions) the calculation
   // options it was made with: one transaction, so that an interruption or a failure leaves the old
   // result with its options or the new one with its options, never a mix.
+  const unsigned parts =
+      kResultWork | (withAdjusted ? kAdjustedWork : 0U) | (withOptions ? kOptionsWork : 0U);
   const auto write = [&] {
     Atomically(*this, [&] {
       // Checked in the save's own transaction: no other program can change them in between.
       if (InputsChangedOnDisk(d)) throw DatabaseError(InputsChangedMessage(d));
+      RequireWorkAsRead(d, s, parts);
       SaveOutputs(d, withAdjusted);
       if (withOptions) d.CalcSettings.WriteToTable(s, Data, d.InputId);
     });
+    NoteStoredWork(d, s, parts);
   };
-  if (!diseases.FieldBoolean(kOutputFlagColumns[s])) {
+  if (!MayWriteWork(d, s, parts)) return SaveResultOutcome::kCancelled;
+  // Whether a result is stored, as the file says now (the cursor may have been read before
+  // another program saved one).
+  QueryResult flag =
+      Data.Dataset().Query("select " + std::string(kOutputFlagColumns[s]) +
+                           " from InputDiseases where InputId=" + std::to_string(d.InputId));
+  const bool stored =
+      flag.RecordCount() > 0 ? flag.AsBoolean(0) : diseases.FieldBoolean(kOutputFlagColumns[s]);
+  if (!stored) {
     write();
     return SaveResultOutcome::kSaved;
   }
@@ -424,6 +519,7 @@ DiseaseStore::SaveResultOutcome DiseaseStore::SaveResult(Tdisease& d, bool withO
   const std::string oldName = d.DiseaseName;
   const std::int32_t oldId = d.InputId;
   const std::string oldInputs = d.StoredInputs;
+  const auto oldWork = d.StoredWork;
   try {
     Atomically(*this, [&] {
       d.DiseaseName = *name;
@@ -462,12 +558,14 @@ DiseaseStore::SaveResultOutcome DiseaseStore::SaveResult(Tdisease& d, bool withO
       }
       // The new disease's inputs are those just written.
       d.StoredInputs = InputsFingerprint(Data.Dataset(), d.InputId);
+      NoteStoredWork(d, s, kAllWork);
       write();
     });
   } catch (...) {
     d.DiseaseName = oldName;
     d.InputId = oldId;
     d.StoredInputs = oldInputs;
+    d.StoredWork = oldWork;
     diseases.Locate("InputID", std::to_string(d.InputId));
     throw;
   }
@@ -485,6 +583,11 @@ bool LoadDiseaseUnderCursor(Tdisease& disease, DiseaseStore& store, int sex, uns
     store.LoadProcessedFlags(disease);
     store.LoadAdjusted(disease, 1 - sex);
     store.LoadAdjusted(disease, sex);
+  }
+  // What this reading saw of each sex's stored work: a later save asks before writing over a
+  // change another program made since.
+  if ((parts & (kOriginalInputs | kAdjustedInputs)) != 0) {
+    for (int s = 0; s < kSexCount; ++s) store.NoteStoredWork(disease, s, kAllWork);
   }
   if ((parts & kStoredOutputs) != 0) {
     for (int s = 0; s < kSexCount; ++s) {
@@ -515,6 +618,7 @@ std::unique_ptr<Tdiseaseam> CopyForCalculation(const Tdisease& from) {
   auto copy = std::make_unique<Tdiseaseam>(from.DiseaseName);
   copy->InputId = from.InputId;
   copy->StoredInputs = from.StoredInputs;
+  copy->StoredWork = from.StoredWork;
   copy->ICDcode = from.ICDcode;
   copy->Sex = from.Sex;
   copy->InputRowCount = from.InputRowCount;

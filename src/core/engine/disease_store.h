@@ -24,6 +24,14 @@ class DiseaseStore {
   void LoadInputs(Tdisease& d);
   // True when the stored original inputs are no longer those that were read.
   bool InputsChangedOnDisk(const Tdisease& d);
+  // Takes what is stored now of the parts of one sex's work (a mask of WorkPart bits) as read.
+  void NoteStoredWork(Tdisease& d, int sex, unsigned parts);
+  // Why a part of the mask was changed on disk since it was read; empty when none was (or none
+  // was read).
+  std::string WorkChangedOnDisk(const Tdisease& d, int sex, unsigned parts);
+  // Before a save writes the parts: when another program changed one since it was read, asks
+  // whether to write over it (Cancel, the default, saves nothing). True when the save may go on.
+  bool MayWriteWork(Tdisease& d, int sex, unsigned parts);
   // InputId, the flags, and the rows of variable v for both sexes, not spread.
   void LoadInputFlags(Tdisease& d, int v);
   // The input editor's save: asks before replacing stored rows; false when the user cancelled.
@@ -34,8 +42,9 @@ class DiseaseStore {
   void LoadTrends(Tdisease& d, int sex);
   // Trends and adjusted series of one sex; true when at least one series was loaded.
   bool LoadAdjusted(Tdisease& d, int sex);
-  // Trends and adjusted series of the current sex.
-  void SaveAdjusted(Tdisease& d);
+  // Trends and adjusted series of the current sex; false when the user chose not to write over
+  // another program's newer ones.
+  bool SaveAdjusted(Tdisease& d);
   // Both sexes' stored outputs into OutputSeries (after the adjusted inputs of both sexes).
   void LoadOutputs(Tdisease& d);
   // Adjusted inputs, trends and outputs of the current sex.
@@ -49,7 +58,18 @@ class DiseaseStore {
   TDataKavrel& Data;
   UserDialogs& Dialogs;
   int MaxAge;
+
+ private:
+  void WriteAdjusted(Tdisease& d);
+  // Inside a save's transaction: throws when a part changed on disk after MayWriteWork.
+  void RequireWorkAsRead(const Tdisease& d, int sex, unsigned parts);
 };
+
+// The bits of DiseaseStore's work masks, one per StoredWork part.
+inline constexpr unsigned kAdjustedWork = 1;
+inline constexpr unsigned kOptionsWork = 2;
+inline constexpr unsigned kResultWork = 4;
+inline constexpr unsigned kAllWork = 7;
 
 // What a command reads of the disease under the diseases cursor, besides its record.
 enum DiseaseParts : unsigned {

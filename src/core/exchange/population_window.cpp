@@ -41,9 +41,19 @@ std::string PopulationWindow::Shown(double value) const {
   return NumberText(value, 15, env_.DecimalSeparator);
 }
 
+std::string PopulationWindow::StoredStamp() {
+  std::string stamp;
+  AppendRowsText(env_.Data.Dataset(), "select * from " + TableName() + " order by rowid", stamp);
+  return stamp;
+}
+
 void PopulationWindow::Open(Mode mode) {
   mode_ = mode;
   view_ = kOriginal;
+  // What the file holds now (another program may have saved since the data set was opened),
+  // and what a save will compare with.
+  if (env_.Data.QueryDataset("select * from " + TableName()).RecordCount() > 0) Reload();
+  readStamp_ = StoredStamp();
   typedGroups_.reset();
   ViewEnabled = true;
   Modified = false;
@@ -185,10 +195,23 @@ bool PopulationWindow::Save() {
     return false;
   }
   const std::string table = TableName();
-  if (env_.Data.QueryDataset("select * from " + table).RecordCount() > 0 &&
-      env_.Dialogs.Message(Caption() + " data already exists. Overwrite?",
-                           DialogKind::kConfirmation,
-                           DialogButton::kYes | DialogButton::kCancel) != DialogButton::kYes) {
+  // Another program may have saved this table since the window read it.
+  if (StoredStamp() != readStamp_) {
+    const DialogButton answer = env_.Dialogs.Message(
+        Caption() +
+            " data were changed in the data set after this window read them (by another program)."
+            "\r\nYes: replace them with the values here. No: read them again (the values here "
+            "are dropped). Cancel: go back.",
+        DialogKind::kWarning, DialogButton::kYes | DialogButton::kNo | DialogButton::kCancel);
+    if (answer == DialogButton::kNo) {
+      Open(mode_);
+      return false;
+    }
+    if (answer != DialogButton::kYes) return false;
+  } else if (env_.Data.QueryDataset("select * from " + table).RecordCount() > 0 &&
+             env_.Dialogs.Message(
+                 Caption() + " data already exists. Overwrite?", DialogKind::kConfirmation,
+                 DialogButton::kYes | DialogButton::kCancel) != DialogButton::kYes) {
     return false;
   }
   // All or nothing: the old rows go only if every new one is written.
@@ -200,6 +223,7 @@ bool PopulationWindow::Save() {
     }
     transaction.Commit();
   }
+  readStamp_ = StoredStamp();
   Groups() = groups;
   if (Modified) {
     Modified = false;
@@ -217,6 +241,7 @@ void PopulationWindow::CancelChanges() {
   if (env_.Data.QueryDataset("select * from " + TableName()).RecordCount() == 0) return;
   // Back to what is stored: "Define" and "Clear" changed the groups in memory too.
   Reload();
+  readStamp_ = StoredStamp();
   Modified = false;
   ViewEnabled = true;
   Redraw();

@@ -98,6 +98,8 @@ class PopulationWindow {
   std::string Shown(double value) const;
   void Redraw();
   void Reload();
+  // The stored table as text now: compared with readStamp_ before a save writes over it.
+  std::string StoredStamp();
   void PreferredGroups();
   bool AskBeforeDestroying();
 
@@ -105,6 +107,7 @@ class PopulationWindow {
   Mode mode_ = kMortalityMode;
   View view_ = kOriginal;
   std::optional<TextGrid> typedGroups_;  // the age groups' grid while the single years are shown
+  std::string readStamp_;                // the stored table as this window last read or wrote it
 };
 
 }  // namespace kavrel

@@ -429,6 +429,14 @@ class Batch {
         NotSaved(row, InputsChangedMessage(disease));
         return;
       }
+      // Nor over a result, options or adjusted inputs another program saved since.
+      const std::string changed = store.WorkChangedOnDisk(
+          disease, disease.Sex,
+          kResultWork | kOptionsWork | (job.KeepAdjusted ? 0U : kAdjustedWork));
+      if (!changed.empty()) {
+        NotSaved(row, changed);
+        return;
+      }
       store.SaveResult(disease, true, !job.KeepAdjusted);
       set.InGroup.push_back(&row);
     } catch (const std::exception& e) {

@@ -54,8 +54,8 @@ bool DatasetSession::Open(const std::string& datasetFile, const std::string& col
   if (mayConvert) {
     if (const auto holders = OtherHolders(datasetFile); !holders.empty()) {
       log_.AddMessage("Note: " + name_ + " is open for writing in " + HoldersText(holders) +
-                      " as well; a save over inputs changed there since they were read here is "
-                      "refused.");
+                      " as well; a save over inputs, adjusted inputs, options or a result "
+                      "saved there since they were read here is refused.");
     }
   }
   maxAge_ = ProbeHighestAge(data_, datasetFile, mayConvert);

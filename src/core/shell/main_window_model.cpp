@@ -422,12 +422,26 @@ MainWindowModel::NotesView MainWindowModel::DiseaseNotes() const {
   return {"Notes on " + diseases.FieldText("DiseaseName"), diseases.FieldText("Remarks")};
 }
 
-void MainWindowModel::StoreNotes(const std::string& text) {
+bool MainWindowModel::StoreNotes(const std::string& text) {
   TableCursor& diseases = env_.Data.KavrelTable1();
-  if (!diseases.Active() || diseases.RecordCount() == 0) return;
-  if (text == diseases.FieldText("Remarks")) return;
+  if (!diseases.Active() || diseases.RecordCount() == 0) return true;
+  const std::string read = diseases.FieldText("Remarks");
+  if (text == read) return true;
+  QueryResult stored = env_.Data.Dataset().Query(
+      "select Remarks from InputDiseases where InputId=" + std::to_string(diseases.Key()));
+  if (stored.RecordCount() > 0 && stored.AsText(0) != read && stored.AsText(0) != text) {
+    const DialogButton answer = env_.Dialogs.Message(
+        "The notes on " + diseases.FieldText("DiseaseName") +
+            " were changed in the data set after they were read here (by another program)."
+            "\r\nYes: replace them with the notes here. No: read them again (the notes here are "
+            "dropped). Cancel: go back (nothing is saved).",
+        DialogKind::kWarning, DialogButton::kYes | DialogButton::kNo | DialogButton::kCancel);
+    if (answer == DialogButton::kNo) diseases.Refresh();
+    if (answer != DialogButton::kYes) return false;
+  }
   diseases.SetText("Remarks", text);
   diseases.Post();
+  return true;
 }
 
 namespace {

@@ -119,8 +119,10 @@ class MainWindowModel {
   };
   NotesView DiseaseNotes() const;
   // Stores the notes typed for the disease under the cursor; nothing when they are unchanged or
-  // there is no disease.
-  void StoreNotes(const std::string& text);
+  // there is no disease. When another program changed the stored notes since they were read,
+  // asks first: Yes writes over them, No reads them again (the typed ones are dropped), Cancel
+  // keeps the typed ones unsaved. False when nothing was stored for that reason.
+  bool StoreNotes(const std::string& text);
 
   // The navigator's Insert ("D&iseases", "&New"): a record named "New disease".
   void InsertDisease();

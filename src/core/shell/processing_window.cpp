@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <variant>
 
 #include "core/agesched/age_groups.h"
@@ -134,9 +135,8 @@ bool ProcessingWindow::MayClose() {
   const std::string of = env_.Disease.DiseaseName + " for " +
                          std::string(kSexNames.at(static_cast<std::size_t>(Sex())));
   if (!env_.Dialogs.MayCloseWindow(unsavedAdjustments_, "the adjusted inputs of " + of, [this] {
-        const int errors = env_.Dialogs.ErrorsShown();
         SaveChanges();
-        return env_.Dialogs.ErrorsShown() == errors;
+        return !unsavedAdjustments_;
       })) {
     return false;
   }
@@ -185,7 +185,37 @@ std::unique_ptr<AgeScheduleWindow> ProcessingWindow::AgeSchedule(int v) {
   return std::make_unique<AgeScheduleWindow>(context, *env_.Fit);
 }
 
+void ProcessingWindow::ReadInputsAgain() {
+  Tdisease& d = env_.Disease;
+  DiseaseStore store{env_.Data, env_.Dialogs, env_.MaxAge};
+  const int sex = Sex();
+  for (auto& perSex : d.InputSeries) perSex = {};
+  store.LoadInputs(d);
+  d.Sex = static_cast<std::uint8_t>(sex);
+  for (int s = 0; s < kSexCount; ++s) store.NoteStoredWork(d, s, kAllWork);
+  d.Calculated[static_cast<std::size_t>(sex)] = false;
+  d.FitSmoothness = std::numeric_limits<double>::quiet_NaN();
+  d.FitPlainError = std::numeric_limits<double>::quiet_NaN();
+  env_.Options.SetUpWeights(d, sex);
+  State.TrendApplyEnabled = false;
+  State.SaveResultEnabled = false;
+  State.FromOutputEnabled = false;
+  unsavedAdjustments_ = false;
+  unsavedResult_ = false;
+  env_.Dialogs.ShowInformation(
+      "The inputs of " + d.DiseaseName +
+      " were changed in the data set after they were read here (by another program or window): "
+      "nothing made from the old ones was saved. They have been read again; calculate anew.");
+}
+
 void ProcessingWindow::Original() {
+  {
+    DiseaseStore store{env_.Data, env_.Dialogs, env_.MaxAge};
+    if (store.InputsChangedOnDisk(env_.Disease)) {
+      ReadInputsAgain();
+      return;
+    }
+  }
   const int v = ChooseVariable("Choose input variable", true);
   if (v < 0) return;
   Series& series = env_.Disease.InputSeries[v][Sex()];
@@ -204,6 +234,8 @@ void ProcessingWindow::Adjusted() {
   store.LoadAdjusted(d, Sex());
   env_.Options.SetUpWeights(d, Sex());
   d.CalcSettings.LoadFromTable(Sex(), env_.Data, d.InputId);
+  // What is here now is what is stored: a later save writes over these without asking.
+  store.NoteStoredWork(d, Sex(), kAdjustedWork | kOptionsWork);
   ShowOptionsInWindows(d.CalcSettings.Records.at(static_cast<std::size_t>(Sex())), env_.Options,
                        env_.Simplex, State);
   if (env_.OptionsLoaded) env_.OptionsLoaded();
@@ -225,13 +257,20 @@ void ProcessingWindow::FromOutput() {
 void ProcessingWindow::SaveChanges() {
   DiseaseStore store{env_.Data, env_.Dialogs, env_.MaxAge};
   const int errors = env_.Dialogs.ErrorsShown();
-  store.SaveAdjusted(env_.Disease);
-  if (env_.Dialogs.ErrorsShown() == errors) unsavedAdjustments_ = false;
+  if (store.SaveAdjusted(env_.Disease) && env_.Dialogs.ErrorsShown() == errors) {
+    unsavedAdjustments_ = false;
+  }
 }
 
 std::string ProcessingWindow::SaveResult() {
   Tdisease& d = env_.Disease;
   DiseaseStore store{env_.Data, env_.Dialogs, env_.MaxAge};
+  // A result made from inputs that are no longer stored is not saved: the window reads them
+  // again for a new calculation.
+  if (store.InputsChangedOnDisk(d)) {
+    ReadInputsAgain();
+    return {};
+  }
   const auto outcome = store.SaveResult(d, true);
   if (outcome == DiseaseStore::SaveResultOutcome::kCancelled) return {};
   unsavedResult_ = false;

@@ -82,7 +82,12 @@ class ProcessingWindow {
   // False when nothing was calculated (the user has been told why).
   bool Calculate();
   // "&Original": a variable chosen from those with own input gets its age-group values back.
+  // When another program changed the stored inputs since they were read, the disease is read
+  // again instead (ReadInputsAgain).
   void Original();
+  // The original inputs of the disease as the file holds them now, as on opening the window;
+  // what was calculated or adjusted here is dropped. Says so to the user.
+  void ReadInputsAgain();
   // "Adjusted": the saved adjusted inputs, trends and options of the sex.
   void Adjusted();
   // "From output": an output chosen from the seven becomes that variable's input.

@@ -657,4 +657,13 @@ void Database::Transaction::Commit() {
   done_ = true;
 }
 
+void AppendRowsText(Database& db, const std::string& select, std::string& text) {
+  QueryResult rows = db.Query(select);
+  for (rows.First(); !rows.Eof(); rows.Next()) {
+    for (int f = 0; f < rows.FieldCount(); ++f) text.append(rows.AsText(f)).push_back(',');
+    text.push_back(';');
+  }
+  text.push_back('|');
+}
+
 }  // namespace kavrel

@@ -205,4 +205,8 @@ class Database {
   std::unordered_map<std::string, sqlite3_stmt*> prepared_;
 };
 
+// Every column of every row the statement selects, appended to `text` as text: what a part of a
+// file held when it was read, to compare with a later reading.
+void AppendRowsText(Database& db, const std::string& select, std::string& text);
+
 }  // namespace kavrel

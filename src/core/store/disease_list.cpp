@@ -7,6 +7,7 @@
 #include "core/store/database.h"
 #include "core/store/input_precision_store.h"
 #include "core/store/layout.h"
+#include "core/store/output_intervals_store.h"
 #include "core/store/table_cursor.h"
 
 namespace kavrel {
@@ -63,6 +64,57 @@ std::string InputsFingerprint(Database& dataset, long long inputId) {
     }
   }
   return fingerprint;
+}
+
+std::string WorkFingerprint(Database& dataset, long long inputId, int sex, StoredWork part) {
+  const std::string id = std::to_string(inputId);
+  const std::string ofSex = " where InputId=" + id + SexCondition(sex) + " order by rowid";
+  std::string text = "w:";
+  switch (part) {
+    case StoredWork::kAdjusted: {
+      std::string flags = "select IncidencePopRate";
+      for (auto column : kProcessedFlagColumns.at(static_cast<std::size_t>(sex))) {
+        flags.append(", ").append(column);
+      }
+      AppendRowsText(dataset, flags + " from InputDiseases where InputId=" + id, text);
+      for (int v = 0; v < kVariableCount; ++v) {
+        AppendRowsText(dataset, "select * from " + IntermTable(v) + ofSex, text);
+      }
+      if (dataset.HasTable("Trends")) AppendRowsText(dataset, "select * from Trends" + ofSex, text);
+      break;
+    }
+    case StoredWork::kOptions:
+      if (dataset.HasTable("CalculationOptions")) {
+        AppendRowsText(dataset, "select * from CalculationOptions" + ofSex, text);
+      }
+      break;
+    case StoredWork::kResult:
+      AppendRowsText(dataset,
+                     "select " + std::string(kOutputFlagColumns.at(static_cast<std::size_t>(sex))) +
+                         " from InputDiseases where InputId=" + id,
+                     text);
+      for (int v = 0; v < kVariableCount; ++v) {
+        AppendRowsText(dataset, "select * from " + OutputTable(v) + ofSex, text);
+      }
+      if (dataset.HasTable(kOutputIntervalsTable)) {
+        AppendRowsText(dataset, std::string("select * from ") + kOutputIntervalsTable + ofSex,
+                       text);
+      }
+      break;
+  }
+  return text;
+}
+
+const char* StoredWorkName(StoredWork part) {
+  switch (part) {
+    case StoredWork::kAdjusted:
+      return "the adjusted inputs";
+    case StoredWork::kOptions:
+      return "the calculation options";
+    case StoredWork::kResult:
+      break;
+  }
+  return "the result";
 }
 
 std::string DiseaseNameTakenMessage(const std::string& existing) {

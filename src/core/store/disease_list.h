@@ -25,6 +25,16 @@ std::optional<std::string> SimilarDiseaseName(Database& dataset, const std::stri
 // tells whether another program (or window) changed them in between.
 std::string InputsFingerprint(Database& dataset, long long inputId);
 
+// The parts of a disease's stored work for one sex that its saves write, each checked on its own
+// before it is written over: the adjusted inputs (with their flags and the trends), the
+// calculation options, and the result (with its flag and intervals).
+enum class StoredWork { kAdjusted, kOptions, kResult };
+inline constexpr int kStoredWorkParts = 3;
+// What that part is on disk now, as text to compare with what was read; never empty.
+std::string WorkFingerprint(Database& dataset, long long inputId, int sex, StoredWork part);
+// "the adjusted inputs", "the calculation options", "the result".
+const char* StoredWorkName(StoredWork part);
+
 // "A disease named "X" exists already in this data set; choose another name".
 std::string DiseaseNameTakenMessage(const std::string& existing);
 

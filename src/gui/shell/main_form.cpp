@@ -817,7 +817,11 @@ void NotesWindow::ShowDisease() {
 }
 
 void NotesWindow::Store() {
-  if (!loading_) model_.StoreNotes(memo_->toPlainText().toStdString());
+  // The question about notes changed elsewhere takes the focus from this window: not asked twice.
+  if (loading_ || storing_) return;
+  storing_ = true;
+  model_.StoreNotes(memo_->toPlainText().toStdString());
+  storing_ = false;
 }
 
 void NotesWindow::closeEvent(QCloseEvent* event) {

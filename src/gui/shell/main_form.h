@@ -236,6 +236,7 @@ class NotesWindow final : public QWidget {
   MainWindowModel& model_;
   QPlainTextEdit* memo_;
   bool loading_ = false;
+  bool storing_ = false;
 };
 
 }  // namespace kavrel

@@ -87,6 +87,42 @@ TEST_F(PopulationWindowTest, DefineTypeSaveAndTheSeries) {
                    0.0015);
 }
 
+// Another program saves the mortality after this window read it: the save asks first. Cancel (the
+// default) keeps the typed values unsaved, No reads the stored ones again, Yes writes.
+TEST_F(PopulationWindowTest, AnotherProgramsSaveIsNotWrittenOverUnasked) {
+  data.ExecDataset("insert into TotalMortality values (0, 85, 0.01, 0.01)");
+  auto window = Window();
+  window.Open(PopulationWindow::kMortalityMode);
+  const auto otherProgram = [&](const std::string& value) {
+    Database::Open(data.Dataset().Path())
+        .Exec("update TotalMortality set Males=" + value + " where Lage=0");
+  };
+  const auto stored = [&] {
+    return data.QueryDataset("select Males from TotalMortality").AsDouble(0);
+  };
+  otherProgram("0.02");
+  window.Grid.SetCell(1, 1, "0.03");
+  window.CellsChanged();
+  dialogs.Push(DialogButton::kCancel);
+  EXPECT_FALSE(window.Save());
+  EXPECT_TRUE(dialogs.Texts().back().starts_with(
+      "Total mortality data were changed in the data set after this window read them"));
+  EXPECT_EQ(window.Grid.Cell(1, 1), "0.03");
+  EXPECT_EQ(stored(), 0.02);
+  dialogs.Push(DialogButton::kNo);
+  EXPECT_FALSE(window.Save());
+  EXPECT_EQ(window.Grid.Cell(1, 1), "0.02");  // the other program's value, read again
+  window.Grid.SetCell(1, 1, "0.03");
+  dialogs.Push(DialogButton::kYes);  // "... already exists. Overwrite?"
+  ASSERT_TRUE(window.Save());
+  EXPECT_EQ(stored(), 0.03);
+  otherProgram("0.04");
+  dialogs.Push(DialogButton::kYes);  // changed elsewhere: replace
+  ASSERT_TRUE(window.Save());
+  EXPECT_EQ(stored(), 0.03);
+  EXPECT_TRUE(dialogs.AllAnswered());
+}
+
 TEST_F(PopulationWindowTest, PopulationNumbersNegativeValuesAndStoring) {
   auto window = Window();
   window.Open(PopulationWindow::kPopulationMode);

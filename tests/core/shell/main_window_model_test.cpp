@@ -220,6 +220,27 @@ TEST_F(MainWindowModelTest, NavigatorDiseaseAreaAndNotes) {
   EXPECT_EQ(
       data.QueryDataset("select Remarks from InputDiseases where DiseaseName='Asthma'").AsText(0),
       "Self-reported, 2019 survey");
+  // Notes another program saved since they were read are not written over unasked.
+  const auto otherProgram = [&](const std::string& text) {
+    Database::Open(data.Dataset().Path())
+        .Exec("update InputDiseases set Remarks=" + Quote(text) + " where DiseaseName='Asthma'");
+  };
+  otherProgram("From the registry");
+  dialogs.Push(DialogButton::kCancel);
+  EXPECT_FALSE(model.StoreNotes("Mine"));
+  EXPECT_TRUE(dialogs.Texts().back().starts_with(
+      "The notes on Asthma were changed in the data set after they were read here"));
+  dialogs.Push(DialogButton::kNo);  // read them again
+  EXPECT_FALSE(model.StoreNotes("Mine"));
+  EXPECT_EQ(model.DiseaseNotes().Text, "From the registry");
+  EXPECT_TRUE(model.StoreNotes("Mine"));  // now read: stored unasked
+  otherProgram("Theirs");
+  dialogs.Push(DialogButton::kYes);
+  EXPECT_TRUE(model.StoreNotes("Mine again"));
+  EXPECT_EQ(
+      data.QueryDataset("select Remarks from InputDiseases where DiseaseName='Asthma'").AsText(0),
+      "Mine again");
+  EXPECT_EQ(dialogs.Texts().size(), 3u);  // the three questions, nothing else
 
   // The analysis takes the disease under the cursor with its processed flags.
   model.Navigate(Nav::kLast);
@@ -227,7 +248,7 @@ TEST_F(MainWindowModelTest, NavigatorDiseaseAreaAndNotes) {
   ASSERT_NE(stroke, nullptr);
   EXPECT_EQ(stroke->DiseaseName, "Stroke");
   EXPECT_TRUE(stroke->Processed[kIncidence][kMales]);
-  EXPECT_TRUE(dialogs.Texts().empty());
+  EXPECT_EQ(dialogs.Texts().size(), 3u);
 }
 
 // A data set without population data: each missing table is asked for, and Yes opens its window.

@@ -193,6 +193,80 @@ TEST_F(ProcessingWindowTest, OneDiseasesStoredOptionsStayItsOwn) {
   EXPECT_EQ(fresh.ModelSeries[kIncidence][kMales], diabetes->ModelSeries[kIncidence][kMales]);
 }
 
+// Two programs on one disease. What another program saved after this window read it (adjusted
+// inputs, a result, options) is not written over unasked: Cancel, the default, saves nothing; OK
+// writes. Inputs changed elsewhere make the window read the disease again instead of saving.
+TEST_F(ProcessingWindowTest, AnotherProgramsSavesAreNotWrittenOverUnasked) {
+  data.KavrelTable1().Locate("DiseaseName", "Asthma");
+  auto disease = model->DiseaseForProcessing(kFemales);
+  auto window = Window(*disease);
+  window.Open();
+  const std::string ofAsthma = " where InputId=" + std::to_string(disease->InputId);
+  const auto otherProgram = [&](const std::string& statement) {
+    Database other = Database::Open(data.Dataset().Path());
+    other.Exec(statement + ofAsthma);
+  };
+  const auto stored = [&](const std::string& select) {
+    return Database::Open(data.Dataset().Path()).Query(select + ofAsthma).AsText(0);
+  };
+  const auto asked = [&] { return dialogs.Texts().back(); };
+
+  // Adjusted inputs.
+  otherProgram("update InputDiseases set FPrevalenceproc=1");
+  window.AdjustmentsChanged();
+  dialogs.Push(DialogButton::kCancel);
+  window.SaveChanges();
+  EXPECT_TRUE(
+      asked().starts_with("The adjusted inputs of Asthma for Females were saved in the "
+                          "data set by another program or window after they were read "
+                          "here."))
+      << asked();
+  EXPECT_TRUE(window.UnsavedAdjustments());
+  EXPECT_EQ(stored("select FPrevalenceproc from InputDiseases"), "True");
+  dialogs.Push(DialogButton::kOK);
+  window.SaveChanges();
+  EXPECT_FALSE(window.UnsavedAdjustments());
+  EXPECT_EQ(stored("select FPrevalenceproc from InputDiseases"), "False");
+
+  // A result saved elsewhere in between.
+  ASSERT_TRUE(window.Calculate());
+  otherProgram("update InputDiseases set FOutput=1");
+  dialogs.Push(DialogButton::kCancel);
+  EXPECT_TRUE(window.SaveResult().empty());
+  EXPECT_TRUE(asked().starts_with("The result of Asthma for Females was saved")) << asked();
+  EXPECT_EQ(stored("select count(*) from OutputIncidence"), "0");
+  dialogs.Push(DialogButton::kOK);
+  dialogs.Push(DialogButton::kYes);  // "Output ... already exists. Overwrite?"
+  EXPECT_FALSE(window.SaveResult().empty());
+  EXPECT_EQ(stored("select count(*) from OutputIncidence"), "1");
+
+  // Options changed elsewhere; then the window's own save again goes through unasked.
+  otherProgram("update CalculationOptions set InciValue='0.2'");
+  dialogs.Push(DialogButton::kCancel);
+  EXPECT_TRUE(window.SaveResult().empty());
+  EXPECT_TRUE(asked().starts_with("The calculation options of Asthma for Females were saved"));
+  dialogs.Push(DialogButton::kOK);
+  dialogs.Push(DialogButton::kYes);
+  EXPECT_FALSE(window.SaveResult().empty());
+  dialogs.Push(DialogButton::kYes);  // only "already exists"
+  EXPECT_FALSE(window.SaveResult().empty());
+  EXPECT_TRUE(dialogs.AllAnswered());
+
+  // Original inputs changed: nothing is saved, the disease is read again.
+  otherProgram("update InputIncidence set Waarde=0.5");
+  const std::size_t shown = dialogs.Texts().size();
+  EXPECT_TRUE(window.SaveResult().empty());
+  EXPECT_EQ(dialogs.Texts().size(), shown + 1);
+  EXPECT_TRUE(asked().find("They have been read again") != std::string::npos) << asked();
+  EXPECT_EQ(disease->InputSeries[kIncidence][kFemales][40], 0.5);
+  EXPECT_FALSE(window.State.SaveResultEnabled);
+  EXPECT_FALSE(window.UnsavedResult());
+  // "Original" does the same.
+  otherProgram("update InputIncidence set Waarde=0.25");
+  window.Original();
+  EXPECT_EQ(disease->InputSeries[kIncidence][kFemales][40], 0.25);
+}
+
 TEST_F(ProcessingWindowTest, InsufficientInputIsRefused) {
   data.KavrelTable1().Locate("DiseaseName", "Asthma");
   auto disease = model->DiseaseForProcessing(kMales);
