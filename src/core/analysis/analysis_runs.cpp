@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -10,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "core/base/errors.h"
 #include "core/base/messages_log.h"
 #include "core/base/progress.h"
 #include "core/base/user_dialogs.h"
@@ -18,6 +20,30 @@
 #include "core/engine/processing.h"
 
 namespace kavrel {
+
+std::string RunOutputProblem(const Tresultin& run, int maxAge) {
+  for (int v = 0; v < kVariableCount; ++v) {
+    for (int a = 0; a <= maxAge; ++a) {
+      const double value = run.Outputs[v][a];
+      const char* problem = !std::isfinite(value)                    ? "is not a number"
+                            : value < 0.0                            ? "is negative"
+                            : v == kPrevalence && value > 1.0 + 1e-9 ? "is above 1"
+                                                                     : nullptr;
+      if (problem != nullptr) {
+        return std::string(kVariableDisplayNames[v]) + " at age " + std::to_string(a) + " " +
+               problem;
+      }
+    }
+  }
+  return {};
+}
+
+std::string FailedRunsMessage(std::size_t failed, std::size_t runs, const std::string& first) {
+  return "The analysis failed: " + std::to_string(failed) + " of its " + std::to_string(runs) +
+         " runs went wrong (the first: " + first +
+         "). Nothing was kept. Draws far outside what the disease can have make the model fail: "
+         "check the distributions and their parameters.";
+}
 
 int WorkerCount(int threads, std::size_t runs) {
   int workers = threads > 0 ? threads : static_cast<int>(std::thread::hardware_concurrency());
@@ -38,6 +64,10 @@ std::vector<Tresultin> RunCalculations(const Tdisease& disease,
   std::mutex failureMutex;
   int errors = 0;
   std::string firstError;
+  // Runs whose model failed (an internal error, or outputs no model gives): such an analysis is
+  // not kept, however many runs went well.
+  std::size_t failedRuns = 0;
+  std::string firstFailure;
 
   // A disease whose hazards are fitted is shared by the workers, read only: each fit works on
   // series of its own. One calculated plainly (exactly incidence, remission and case fatality)
@@ -45,9 +75,12 @@ std::vector<Tresultin> RunCalculations(const Tdisease& disease,
   const bool shared = !CalculatedPlainly(disease, sex);
   const auto work = [&] {
     UnattendedDialogs dialogs;
+    // The worker's own messages, so that a run's failure is known as its own; they join the
+    // shared log when the worker ends.
+    MessagesLog ownLog;
     try {
       std::array<Series, kSexCount> otherCause{};
-      const ModelEnvironment env{setup.MaxAge, setup.AllCauseMortality, otherCause, setup.Log,
+      const ModelEnvironment env{setup.MaxAge, setup.AllCauseMortality, otherCause, ownLog,
                                  setup.PopulationNumbers};
       std::unique_ptr<Tdiseaseam> own = shared ? nullptr : CopyForCalculation(disease);
       PerVariableAndSex<Series> runInputs = disease.InputSeries;
@@ -67,20 +100,35 @@ std::vector<Tresultin> RunCalculations(const Tdisease& disease,
       while (!stop) {
         const std::size_t k = next++;
         if (k >= inputs.size()) break;
-        if (shared) {
-          for (int v = 0; v < kVariableCount; ++v) runInputs[v][sex] = inputs[k][v];
-          const FitResult fit = Tfitter(disease, env, options, &runInputs).Run(dialogs);
-          OutputsFromModel(fit.Model, fit.PopRateIncidence, disease.IncidenceIsHazard, sex,
-                           outputs);
-        } else {
-          for (int v = 0; v < kVariableCount; ++v) own->InputSeries[v][sex] = inputs[k][v];
-          if (!own->Calculate(env, options, dialogs))
-            throw std::runtime_error("The calculation did not run");
-          own->CopyToOutput();
-          outputs = own->OutputSeries;
+        const std::size_t internalBefore = ownLog.InternalErrors();
+        std::string why;
+        try {
+          if (shared) {
+            for (int v = 0; v < kVariableCount; ++v) runInputs[v][sex] = inputs[k][v];
+            const FitResult fit = Tfitter(disease, env, options, &runInputs).Run(dialogs);
+            OutputsFromModel(fit.Model, fit.PopRateIncidence, disease.IncidenceIsHazard, sex,
+                             outputs);
+          } else {
+            for (int v = 0; v < kVariableCount; ++v) own->InputSeries[v][sex] = inputs[k][v];
+            if (!own->Calculate(env, options, dialogs))
+              throw std::runtime_error("The calculation did not run");
+            own->CopyToOutput();
+            outputs = own->OutputSeries;
+          }
+        } catch (const ArithmeticError& error) {
+          why = error.what();  // this run's draws, not the analysis
         }
         results[k].Sex = static_cast<std::uint8_t>(sex);
         for (int v = 0; v < kVariableCount; ++v) results[k].Outputs[v] = outputs[v][sex];
+        if (why.empty()) {
+          why = ownLog.InternalErrors() > internalBefore
+                    ? ownLog.FirstInternalError(internalBefore)
+                    : RunOutputProblem(results[k], setup.MaxAge);
+        }
+        if (!why.empty()) {
+          std::lock_guard<std::mutex> lock(failureMutex);
+          if (failedRuns++ == 0) firstFailure = std::move(why);
+        }
         std::lock_guard<std::mutex> lock(progressMutex);
         progress.Advance();
         if (progress.CancelRequested()) stop = true;
@@ -90,6 +138,7 @@ std::vector<Tresultin> RunCalculations(const Tdisease& disease,
       if (!failure) failure = std::current_exception();
       stop = true;
     }
+    for (const std::string& text : ownLog.Texts()) setup.Log.AddMessage(text);
     if (dialogs.ErrorsShown() > 0) {
       std::lock_guard<std::mutex> lock(failureMutex);
       if (errors == 0) firstError = dialogs.FirstError();
@@ -114,6 +163,8 @@ std::vector<Tresultin> RunCalculations(const Tdisease& disease,
   }
   if (failure) std::rethrow_exception(failure);
   if (stop) return {};
+  if (failedRuns > 0)
+    throw std::runtime_error(FailedRunsMessage(failedRuns, inputs.size(), firstFailure));
   return results;
 }
 
@@ -152,6 +203,13 @@ std::vector<Tresultin> RunsFromFit(const Tdisease& disease, const AnalysisSetup&
     OutputsFromModel(model, fit.Draws[k][kIncidence], true, sex, outputs);
     for (int v = 0; v < kVariableCount; ++v) results[k].Outputs[v] = outputs[v][sex];
   }
+  std::size_t failed = 0;
+  std::string first;
+  for (const Tresultin& run : results) {
+    std::string why = RunOutputProblem(run, setup.MaxAge);
+    if (!why.empty() && failed++ == 0) first = std::move(why);
+  }
+  if (failed > 0) throw std::runtime_error(FailedRunsMessage(failed, results.size(), first));
   return results;
 }
 

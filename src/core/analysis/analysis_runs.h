@@ -5,6 +5,7 @@
 // object, the results in run order whatever the thread count.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -60,6 +61,12 @@ std::vector<Tresultin> RunCalculations(const Tdisease& disease,
 // fit gives no intervals (an input without precision, say) or fails.
 std::vector<Tresultin> RunsFromFit(const Tdisease& disease, const AnalysisSetup& setup, int count,
                                    std::uint64_t seed, Progress& progress);
+
+// Why a run's outputs are none a model gives ("Prevalence at age 80 is above 1"); empty when
+// they are sound.
+std::string RunOutputProblem(const Tresultin& run, int maxAge);
+// "The analysis failed: 3 of its 1000 runs went wrong (the first: ...). Nothing was kept. ..."
+std::string FailedRunsMessage(std::size_t failed, std::size_t runs, const std::string& first);
 
 // The number of workers for a thread setting (0: every core), at least 1.
 int WorkerCount(int threads, std::size_t runs);

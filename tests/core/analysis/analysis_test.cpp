@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
@@ -144,6 +145,28 @@ TEST_F(AnalysisTest, ParallelUncertaintyEqualsSequential) {
   RandomSource random(5, 1u);
   EXPECT_FALSE(few.Start(disease, checked, random, Setup(1), data, dialogs, progress));
   EXPECT_EQ(dialogs.Texts().back(), kTooFewIterations);
+}
+
+// Draws the model cannot take (a hazard of 1e300, a number that is none) make their runs fail:
+// such an analysis is refused as a whole, saying how many runs failed and why, and nothing of it
+// is kept.
+TEST_F(AnalysisTest, AnAnalysisWithFailedRunsIsRefused) {
+  RunInputs sound{};
+  for (int v = 0; v < kVariableCount; ++v) sound[v] = disease.InputSeries[v][kMales];
+  for (const double wild : {1e300, std::numeric_limits<double>::quiet_NaN()}) {
+    RunInputs broken = sound;
+    broken[kCaseFatality].fill(wild);
+    try {
+      RunCalculations(disease, {sound, broken, sound}, Setup(2), progress);
+      ADD_FAILURE() << "accepted a run with case fatality " << wild;
+    } catch (const std::runtime_error& error) {
+      EXPECT_TRUE(std::string(error.what())
+                      .starts_with("The analysis failed: 1 of its 3 runs "
+                                   "went wrong (the first: "))
+          << error.what();
+    }
+  }
+  EXPECT_EQ(RunCalculations(disease, {sound, sound}, Setup(2), progress).size(), 2u);
 }
 
 // A run of an analysis fits on the shared disease without changing it, and gives the outputs the
