@@ -61,7 +61,7 @@ std::string Head(const Tdisease& disease, int sex) {
   return Quote(disease.DiseaseName) + ", " + std::to_string(disease.InputId) + ", " + SexText(sex);
 }
 
-constexpr const char* kSeedTable = "UncertaintySeeds";
+constexpr const char* kSeedTable = kUncertaintySeedsTable;
 
 const char* SeedSetName(AnalysisSet set) {
   return set == AnalysisSet::kUncert ? "Full" : "Summary";

@@ -141,6 +141,8 @@ std::vector<CopyOutcome> CopyDisease(TDataKavrel& data, UserDialogs& dialogs, in
       if (existing.RecordCount() > 0) {
         id = static_cast<int>(existing.AsInteger(0));
         db.Exec("delete from InputDiseases where InputId=" + std::to_string(id) + ";");
+        // The replaced disease's analyses were made from its old inputs.
+        DeleteAnalyses(db, id);
         db.Exec("insert into InputDiseases (InputId, " + columns + ") values (" +
                 std::to_string(id) + ", " + values + ");");
       } else {

@@ -256,8 +256,8 @@ ImportOutcome ImportInputs(TDataKavrel& data, const CsvTable& table, int maxAge)
       }
       const bool rate = d.PopulationRate.value_or(false);
       if (id > 0) {
-        // New inputs: the results and adjusted inputs made from the old ones no longer belong to
-        // the disease, and a later calculation must not start from them.
+        // New inputs: the results, adjusted inputs and analyses made from the old ones no longer
+        // belong to the disease, and a later calculation must not start from them.
         for (int v = 0; v < kVariableCount; ++v) {
           for (const std::string& table : {InputTable(v), IntermTable(v), OutputTable(v)}) {
             db.Exec("delete from " + table + " where InputId=" + std::to_string(id));
@@ -265,6 +265,7 @@ ImportOutcome ImportInputs(TDataKavrel& data, const CsvTable& table, int maxAge)
         }
         DeleteInputPrecision(db, id);
         DeleteOutputIntervals(db, id);
+        DeleteAnalyses(db, id);
         for (int s = 0; s < kSexCount; ++s) {
           flags +=
               std::string(kOutputFlagColumns[s]) + "=" + std::string(StatementBool(false)) + ", ";

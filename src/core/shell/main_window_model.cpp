@@ -488,6 +488,7 @@ bool MainWindowModel::DeleteDisease() {
     }
     DeleteInputPrecision(env_.Data.Dataset(), std::stoll(id));
     DeleteOutputIntervals(env_.Data.Dataset(), std::stoll(id));
+    DeleteAnalyses(env_.Data.Dataset(), std::stoll(id));
     DeleteStoredRatesIndexes(env_.Data, std::stoi(id));
     transaction.Commit();
   } catch (...) {

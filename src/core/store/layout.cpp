@@ -25,6 +25,18 @@ std::string SenseTable(int variable) { return VariableTable("Sense", variable); 
 std::string UncertTable(int variable) { return VariableTable("Uncert", variable); }
 std::string UncertSumTable(int variable) { return VariableTable("UncertSum", variable); }
 
+void DeleteAnalyses(Database& dataset, long long inputId) {
+  const std::string where = " where InputId=" + std::to_string(inputId);
+  for (int v = 0; v < kVariableCount; ++v) {
+    for (const std::string& table : {SenseTable(v), UncertTable(v), UncertSumTable(v)}) {
+      if (dataset.HasTable(table)) dataset.Exec("delete from " + table + where);
+    }
+  }
+  if (dataset.HasTable(kUncertaintySeedsTable)) {
+    dataset.Exec(std::string("delete from ") + kUncertaintySeedsTable + where);
+  }
+}
+
 std::string CreateTableStatement(std::string_view name, std::string_view columns) {
   return "Create table " + std::string(name) + std::string(columns);
 }

@@ -42,6 +42,13 @@ std::string OutputTable(int variable);     // OutputIncidence ...
 std::string SenseTable(int variable);      // SenseIncidence ...
 std::string UncertTable(int variable);     // UncertIncidence ...
 std::string UncertSumTable(int variable);  // UncertSumIncidence ...
+// Each uncertainty run set's generator and seed.
+inline constexpr char kUncertaintySeedsTable[] = "UncertaintySeeds";
+
+class Database;
+// Removes the disease's sensitivity and uncertainty analyses (runs, summaries, seeds): they go
+// with the inputs they were made from.
+void DeleteAnalyses(Database& dataset, long long inputId);
 
 // "Create table " name columns, and the plain index iid_IDX on one column.
 std::string CreateTableStatement(std::string_view name, std::string_view columns);

@@ -36,6 +36,12 @@ TEST_F(InputImportTest, RoundTripAddsAndReplaces) {
                      ")");
   }
   data.ExecDataset("update InputDiseases set MOutput=True, MIncidenceproc=True where InputId=1");
+  // And analyses (Gout, number 2, too).
+  for (const char* table : {"SenseIncidence", "UncertSumPrevalence", "UncertaintySeeds"}) {
+    data.ExecDataset(std::string("create table ") + table + " (DiseaseName, InputId, Sex)");
+    data.ExecDataset(std::string("insert into ") + table +
+                     " values ('Asthma', 1, 'Males'), ('Gout', 2, 'Males')");
+  }
   const auto outcome =
       ImportInputs(data,
                    Lines(std::string(kHeadings) + "Stroke,I60,Females,Incidence,0,49,0.0001\n"
@@ -55,6 +61,10 @@ TEST_F(InputImportTest, RoundTripAddsAndReplaces) {
   EXPECT_EQ(Count("select * from IntermIncidence where InputId=1"), 0);
   EXPECT_EQ(Count("select * from InputDiseases where InputId=1 and (MOutput or MIncidenceproc)"),
             0);
+  for (const char* table : {"SenseIncidence", "UncertSumPrevalence", "UncertaintySeeds"}) {
+    EXPECT_EQ(Count(std::string("select InputId from ") + table), 1) << table;
+    EXPECT_EQ(Count(std::string("select InputId from ") + table + " where InputId=2"), 1);
+  }
   EXPECT_EQ(Count("select * from InputDiseases"), 3);
   TableCursor& diseases = data.KavrelTable1();
   ASSERT_TRUE(diseases.Locate("DiseaseName", "Asthma"));
