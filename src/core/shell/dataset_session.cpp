@@ -19,12 +19,17 @@ bool DatasetSession::Open(const std::string& datasetFile, const std::string& col
                           const std::string& programDir, bool mayConvert) {
   if (!TDataKavrel::CheckEngine(dialogs_)) return false;
   std::string collection = collectionFile;
-  if (collection.empty() && Installed(programDir)) {
+  // Every collection the installation knows: a data set any of them marks read-only is never
+  // written.
+  std::vector<TDatasetCollection> known;
+  if ((collection.empty() || mayConvert) && Installed(programDir)) {
     SettingsState settings;
-    if (LoadSettings(settings, programDir, data_, dialogs_, nullptr) == StartUp::kContinue &&
-        settings.CurrentCollectionIndex >= 0) {
-      collection =
-          settings.Collections[static_cast<size_t>(settings.CurrentCollectionIndex)].Path();
+    if (LoadSettings(settings, programDir, data_, dialogs_, nullptr) == StartUp::kContinue) {
+      if (collection.empty() && settings.CurrentCollectionIndex >= 0) {
+        collection =
+            settings.Collections[static_cast<size_t>(settings.CurrentCollectionIndex)].Path();
+      }
+      known = settings.Collections;
     }
   }
   if (!collection.empty()) data_.OpenCollection(collection);
@@ -52,6 +57,10 @@ bool DatasetSession::Open(const std::string& datasetFile, const std::string& col
     }
   }
   if (mayConvert) {
+    if (const std::string refusal = ReadOnlyInCollections(known, datasetFile); !refusal.empty()) {
+      dialogs_.ShowError(refusal);
+      return false;
+    }
     if (const auto holders = OtherHolders(datasetFile); !holders.empty()) {
       log_.AddMessage("Note: " + name_ + " is open for writing in " + HoldersText(holders) +
                       " as well; a save over inputs, adjusted inputs, options or a result "

@@ -498,7 +498,10 @@ void Database::Fail(std::string_view statement, const char* engineMessage) const
       !path_.empty() && fileNode_ != 0 && !std::filesystem::exists(path_, missing)
           ? VanishedMessage(path_)
           : UserTerms(sqlite3_extended_errcode(handle_), path_, readOnly_);
-  throw DatabaseError(terms.empty() ? engine : terms + "\n" + engine);
+  // A refusal to write into a file that is read-only is the whole story; for the rest the
+  // engine's words and the statement help whoever looks into it.
+  const bool readOnlyRefusal = (sqlite3_extended_errcode(handle_) & 0xff) == SQLITE_READONLY;
+  throw DatabaseError(terms.empty() ? engine : readOnlyRefusal ? terms : terms + "\n" + engine);
 }
 
 void Database::Exec(std::string_view statement) {

@@ -187,6 +187,32 @@ std::string ReadOnlyDatasetMessage(const std::string& name) {
          "it, clear \"Read only\" on its Properties page (Data, Data set).";
 }
 
+std::string ReadOnlyElsewhereMessage(const std::string& name, const std::string& collection) {
+  return "The data set \"" + name + "\" is marked read-only in the collection \"" + collection +
+         "\": nothing is written into it. To save into it, clear \"Read only\" on its Properties "
+         "page (Data, Data set) in that collection.";
+}
+
+std::string ReadOnlyInCollections(const std::vector<TDatasetCollection>& collections,
+                                  const std::string& file) {
+  for (const TDatasetCollection& collection : collections) {
+    try {
+      if (!std::filesystem::exists(collection.Path())) continue;
+      Database db = Database::Open(collection.Path(), false, true);
+      if (!db.HasTable("Datasets")) continue;
+      QueryResult list = db.Query(std::string(kListDatasetsStatement));
+      for (list.First(); !list.Eof(); list.Next()) {
+        if (list.AsBoolean(3) && SameFile(list.AsText(2), file)) {
+          return ReadOnlyElsewhereMessage(list.AsText(1), collection.Name());
+        }
+      }
+    } catch (const std::exception&) {
+      // A collection that cannot be read marks nothing.
+    }
+  }
+  return {};
+}
+
 std::optional<DatasetRow> ListedRow(TDataKavrel& data, const std::string& file) {
   if (!data.CollectionIsOpen()) return std::nullopt;
   for (const DatasetRow& row : ListDatasets(data)) {
@@ -212,6 +238,14 @@ bool OpenCurrentDataset(SettingsState& settings, TDataKavrel& data, UserDialogs&
     // Marked read-only in the collection: opened so. Open for writing in another program: the
     // user chooses.
     bool readOnly = row.ReadOnly;
+    // Marked read-only in another of the installation's collections: read-only here too.
+    if (!readOnly) {
+      if (const std::string elsewhere = ReadOnlyInCollections(settings.Collections, row.File);
+          !elsewhere.empty()) {
+        readOnly = true;
+        dialogs.ShowInformation(elsewhere + " It is opened read-only.");
+      }
+    }
     if (!readOnly) {
       if (const auto holders = OtherHolders(row.File); !holders.empty()) {
         const DialogButton answer = dialogs.Message(

@@ -67,6 +67,14 @@ void UpdateDatasetReadOnly(TDataKavrel& data, std::int64_t id, bool readOnly);
 
 // Why nothing is saved into a data set its collection marks read-only, and how to change that.
 std::string ReadOnlyDatasetMessage(const std::string& name);
+// Why nothing is saved into a data set another of the installation's collections marks
+// read-only.
+std::string ReadOnlyElsewhereMessage(const std::string& name, const std::string& collection);
+// The first of the collections (each opened read-only; one that cannot be read is passed over)
+// that lists the file (the same file on disk) as read-only: "<why nothing is saved>"; empty when
+// none does. Read-only anywhere the installation knows means never written.
+std::string ReadOnlyInCollections(const std::vector<TDatasetCollection>& collections,
+                                  const std::string& file);
 // The open collection's entry for a data set file (the same file on disk), if it lists one.
 std::optional<DatasetRow> ListedRow(TDataKavrel& data, const std::string& file);
 

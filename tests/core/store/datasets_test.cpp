@@ -321,5 +321,30 @@ TEST_F(DatasetsTest, OneFileOneEntryAndDeleteKeepsAFileListedElsewhere) {
   EXPECT_FALSE(fs::exists(file));
 }
 
+// A data set marked read-only in any collection the installation knows is never written: the
+// collection that marks it is found, whichever is open.
+TEST(ReadOnlyElsewhereTest, AnyKnownCollectionsMarkCounts) {
+  TempDir dir;
+  const std::string file = dir.File("Set.mdb");
+  std::ofstream(file) << "";
+  const auto collection = [&](const std::string& name, bool readOnly) {
+    Database db = Database::Open(dir.File(name + ".mdb"), true);
+    db.Exec(
+        "create table Datasets (ID integer primary key, DataSetName, DataBaseName, ReadOnly, "
+        "Group1, Group2, Group3, HighestAge, DatasetNotes)");
+    db.Exec("insert into Datasets (DataSetName, DataBaseName, ReadOnly, HighestAge) values ('In " +
+            name + "', " + Quote(file) + ", " + (readOnly ? "1" : "0") + ", 100)");
+    return TDatasetCollection(name, dir.File(name + ".mdb"));
+  };
+  std::ofstream(dir.File("Broken.mdb")) << "not a database";
+  std::vector<TDatasetCollection> known = {collection("Local", false),
+                                           TDatasetCollection("Broken", dir.File("Broken.mdb")),
+                                           TDatasetCollection("Gone", dir.File("Gone.mdb"))};
+  EXPECT_EQ(ReadOnlyInCollections(known, file), "");
+  known.push_back(collection("Shared", true));
+  EXPECT_EQ(ReadOnlyInCollections(known, file), ReadOnlyElsewhereMessage("In Shared", "Shared"));
+  EXPECT_EQ(ReadOnlyInCollections(known, dir.File("Other.mdb")), "");
+}
+
 }  // namespace
 }  // namespace kavrel

@@ -163,9 +163,10 @@ TEST_F(OpenMarkerTest, OpeningADataSetAnotherProgramHasOpenAsksHowToOpenIt) {
     data.ExecDataset("insert into InputDiseases (DiseaseName) values ('Asthma')");
     ADD_FAILURE() << "written";
   } catch (const DatabaseError& error) {
-    EXPECT_NE(std::string(error.what()).find("Shared.mdb is open read-only: nothing was written"),
-              std::string::npos)
-        << error.what();
+    // In the user's words alone: no statement of the engine's.
+    EXPECT_EQ(std::string(error.what()),
+              "The data set Shared.mdb is open read-only: nothing was written. Open it again for "
+              "writing to save into it.");
   }
   // No: for writing all the same.
   dialogs.Push(DialogButton::kNo);
