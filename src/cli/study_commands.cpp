@@ -363,6 +363,11 @@ class BatchProgress final : public BatchObserver {
     }
   }
 
+  void Note(const std::string& text) override {
+    Clear();
+    err_ << text << '\n';
+  }
+
   // The closing line counts from the finished rows: a save that failed after its calculation is
   // a failure too.
   void Finish(const std::vector<BatchRow>& rows) {

@@ -174,6 +174,11 @@ class Batch {
     wake_.notify_one();
   }
 
+  void Note(const std::string& text) {
+    std::lock_guard<std::mutex> lock(observerMutex_);
+    observer_.Note(text);
+  }
+
   void Planned(int added) {
     std::lock_guard<std::mutex> lock(observerMutex_);
     planned_ += added;
@@ -196,6 +201,9 @@ class Batch {
         }
         set.MaxAge = set.Session->MaxAge();
         set.Name = set.Session->DatasetName();
+        for (const std::string& text : set.Log.Texts()) {
+          if (text.starts_with("Note: ")) Note(text);
+        }
         TableCursor& diseases = set.Data->KavrelTable1();
         diseases.First();
         for (int k = 0; k < diseases.RecordCount(); ++k) {

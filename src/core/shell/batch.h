@@ -68,6 +68,8 @@ class BatchObserver {
   virtual void Planned(int /*added*/, int /*planned*/) {}
   // A calculation has ended (calculated or failed; a save follows with its group).
   virtual void Done(const BatchRow& /*row*/, int /*done*/, int /*planned*/) {}
+  // A note on opening a data set (another program has it open for writing, say).
+  virtual void Note(const std::string& /*text*/) {}
 };
 
 // Runs the batch. The rows come in the order of the data sets as given, their diseases in the

@@ -2,10 +2,12 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "core/base/csv_text.h"
 #include "core/store/database.h"
@@ -187,6 +189,27 @@ TEST_F(BatchTest, ChosenDiseasesSexesAndOptions) {
 
 // A value that cannot be read fails its disease and sex only: not the sex read from a copy, not
 // the diseases read after it.
+// A data set another program has open for writing: the batch says so before it saves.
+TEST_F(BatchTest, TheNoteOfAnotherProgramIsPassedOn) {
+  struct Notes final : BatchObserver {
+    void Note(const std::string& text) override { Texts.push_back(text); }
+    std::vector<std::string> Texts;
+  } notes;
+  char host[256] = {};
+  ASSERT_EQ(::gethostname(host, sizeof host - 1), 0);
+  // Process 1 lives as long as the machine: its marker is never stale.
+  const std::string marker = files[0] + ".in-use-" + host + "-1";
+  { std::ofstream(marker) << "program=kavrel\nuser=maria\nhost=" << host << "\npid=1\n"; }
+  BatchRequest request = Request(1);
+  request.Datasets = {files[0]};
+  request.Save = true;
+  RunBatch(request, notes);
+  std::filesystem::remove(marker);
+  ASSERT_EQ(notes.Texts.size(), 1u);
+  EXPECT_TRUE(notes.Texts[0].starts_with("Note: ")) << notes.Texts[0];
+  EXPECT_NE(notes.Texts[0].find("is open for writing in"), std::string::npos) << notes.Texts[0];
+}
+
 TEST_F(BatchTest, AnUnreadableInputFailsItsDiseaseAlone) {
   {
     Database db = Database::Open(files[0]);
