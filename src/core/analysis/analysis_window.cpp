@@ -335,8 +335,12 @@ void UncertaintySettingsWindow::Fill() {
     const auto& d = *distributions[k];
     const int row = static_cast<int>(k) + 1;
     Grid.SetCell(0, row, k < groups_.Groups.size() ? groups_.Groups[k]->Label : std::string());
-    const auto texts = d.ParamsToText(Multiplier());
-    for (int c = 0; c < 4; ++c) Grid.SetCell(c + 1, row, texts[static_cast<std::size_t>(c)]);
+    auto texts = d.ParamsToText(Multiplier());
+    for (int c = 0; c < 4; ++c) {
+      std::string& text = texts[static_cast<std::size_t>(c)];
+      std::replace(text.begin(), text.end(), '.', decimalSeparator_);
+      Grid.SetCell(c + 1, row, text);
+    }
   }
   filled_ = Grid;
 }
@@ -418,6 +422,11 @@ void UncertaintySettingsWindow::CellsEdited(char decimalSeparator) {
   }
   Fill();
   ComputeInputIntervals();
+}
+
+void UncertaintySettingsWindow::SetDecimalSeparator(char separator) {
+  decimalSeparator_ = separator;
+  Fill();
 }
 
 void UncertaintySettingsWindow::SetRatesIndex(int index) {

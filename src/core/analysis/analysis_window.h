@@ -173,6 +173,8 @@ class UncertaintySettingsWindow {
   // written back.
   void CellsEdited(char decimalSeparator);
   void SetRatesIndex(int index);
+  // The separator the cells are shown and typed with (the locale's).
+  void SetDecimalSeparator(char separator);
   // The input intervals of the shown variable into the summary's bounds.
   void ComputeInputIntervals();
   // "Define": new age groups; every checked variable's distributions made anew for them, at their
@@ -197,6 +199,7 @@ class UncertaintySettingsWindow {
   Tuncertklas& analysis_;
   std::vector<int> variables_;
   std::size_t current_ = 0;
+  char decimalSeparator_ = '.';
   int sex_;
   Tagegrouplist groups_;  // a copy: the window outlives the caller's list
   double coefficient_;

@@ -168,6 +168,7 @@ void TUncertspecForm::Prepare(UncertaintySettingsWindow& model, Tuncertklas& ana
   analysis_ = &analysis;
   maxAge_ = maxAge;
   const char separator = LocaleDecimalSeparator();
+  model.SetDecimalSeparator(separator);
   // "Mean" (column 1) is the saved input: only the spread parameters are typed.
   grid_->Attach(model.Grid, {.LabelsAsRowHeadings = false,
                              .Editable = true,
