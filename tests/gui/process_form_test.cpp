@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QListWidget>
+#include <QMenu>
 #include <QPointer>
 #include <QPrinter>
 #include <QProcess>
@@ -1039,6 +1040,38 @@ class ProcessFormTest final : public QObject {
       QCOMPARE(QString::fromStdString(p.dialogs.Texts().back()),
                QString("There is insufficient input to calculate results. Add a variable first"));
       QVERIFY(!form->Button("&Save result")->isEnabled());
+    });
+    p.form.StartProcess();
+  }
+
+  // The pop-up menu's "Show notes" shows and closes the notes, with a check mark while they are
+  // shown.
+  void showNotesFromThePopupMenu() {
+    OpenedExample example;
+    QVERIFY(example.Open());
+    Program& p = example.p;
+    TProcessForm* form = p.form.ProcessForm();
+    WhenShown(form, [&] {
+      const auto notesItem = [&] {
+        auto menu = form->PopupMenu();
+        for (QAction* action : menu->actions()) {
+          if (action->text() == "Show notes") return std::make_pair(action->isChecked(), true);
+        }
+        return std::make_pair(false, false);
+      };
+      const auto trigger = [&] {
+        auto menu = form->PopupMenu();
+        for (QAction* action : menu->actions()) {
+          if (action->text() == "Show notes") action->trigger();
+        }
+      };
+      QCOMPARE(notesItem(), std::make_pair(false, true));
+      trigger();
+      QCOMPARE(notesItem(), std::make_pair(true, true));
+      QVERIFY(p.form.NotesButton()->text() == QString("Hide &Notes"));
+      trigger();
+      QCOMPARE(notesItem(), std::make_pair(false, true));
+      QVERIFY(p.form.NotesButton()->text() == QString("Show &Notes"));
     });
     p.form.StartProcess();
   }

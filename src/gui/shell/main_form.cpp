@@ -201,10 +201,10 @@ TMainForm::TMainForm(Environment environment, QWidget* parent)
       [this] { return env_.Settings.CurrentDatasetName; });
   processForm_->SetPopupCommands(
       [this] {
-        notes_->ShowDisease();
-        notes_->show();
-        notes_->raise();
+        ToggleNotes();
+        if (notes_->isVisible()) notes_->raise();
       },
+      [this] { return notes_->isVisible(); },
       [this] {
         // Over the processing window, which would otherwise block it.
         const Qt::WindowFlags flags = preferencesForm_->windowFlags();

@@ -110,24 +110,29 @@ TProcessForm::TProcessForm(UserDialogs& dialogs, QWidget* parent)
   });
   // The pop-up menu: "Stay on top", "Show notes", "Preferences".
   setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-    QMenu menu(this);
-    QAction* top = menu.addAction("Stay on top");
-    top->setCheckable(true);
-    top->setChecked(stayOnTop_);
-    connect(top, &QAction::toggled, this, &TProcessForm::SetStayOnTop);
-    QAction* notes = menu.addAction("Show notes");
-    notes->setEnabled(static_cast<bool>(showNotes_));
-    connect(notes, &QAction::triggered, this, [this] { showNotes_(); });
-    QAction* preferences = menu.addAction("Preferences");
-    preferences->setEnabled(static_cast<bool>(showPreferences_));
-    connect(preferences, &QAction::triggered, this, [this] { showPreferences_(); });
-    menu.exec(mapToGlobal(at));
-  });
+  connect(this, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { PopupMenu()->exec(mapToGlobal(at)); });
   AddHelp(this, 3700);
 }
 
 TProcessForm::~TProcessForm() = default;
+
+std::unique_ptr<QMenu> TProcessForm::PopupMenu() {
+  auto menu = std::make_unique<QMenu>(this);
+  QAction* top = menu->addAction("Stay on top");
+  top->setCheckable(true);
+  top->setChecked(stayOnTop_);
+  connect(top, &QAction::toggled, this, &TProcessForm::SetStayOnTop);
+  QAction* notes = menu->addAction("Show notes");
+  notes->setEnabled(static_cast<bool>(showNotes_));
+  notes->setCheckable(true);
+  notes->setChecked(notesShown_ && notesShown_());
+  connect(notes, &QAction::triggered, this, [this] { showNotes_(); });
+  QAction* preferences = menu->addAction("Preferences");
+  preferences->setEnabled(static_cast<bool>(showPreferences_));
+  connect(preferences, &QAction::triggered, this, [this] { showPreferences_(); });
+  return menu;
+}
 
 QPushButton* TProcessForm::Button(const QString& text) const { return FindButton(this, text); }
 

@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QPointer>
 
+class QMenu;
 class QCheckBox;
 class QLabel;
 class QListWidget;
@@ -58,11 +59,16 @@ class TProcessForm final : public QDialog {
     showViewOptions_ = std::move(show);
   }
   void ShowOptions();
-  // The pop-up menu's "Show notes" and "Preferences" (the main window's commands).
-  void SetPopupCommands(std::function<void()> notes, std::function<void()> preferences) {
+  // The pop-up menu's "Show notes" (the main window's notes command, which shows or closes the
+  // notes; checked while they are shown) and "Preferences".
+  void SetPopupCommands(std::function<void()> notes, std::function<bool()> notesShown,
+                        std::function<void()> preferences) {
     showNotes_ = std::move(notes);
+    notesShown_ = std::move(notesShown);
     showPreferences_ = std::move(preferences);
   }
+  // The pop-up menu as it would open now.
+  std::unique_ptr<QMenu> PopupMenu();
   // "Stay on top" of the pop-up menu.
   void SetStayOnTop(bool on);
   bool StaysOnTop() const { return stayOnTop_; }
@@ -95,6 +101,7 @@ class TProcessForm final : public QDialog {
   bool pendingGraph_ = false;
   bool stayOnTop_ = false;
   std::function<void()> showNotes_;
+  std::function<bool()> notesShown_;
   std::function<void()> showPreferences_;
   bool pendingTable_ = false;
   QListWidget* available_;
