@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QChart>
+#include <QChartView>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -632,8 +633,10 @@ class ProcessFormTest final : public QObject {
       schedule->Button("&Manual adjust")->click();
       QVERIFY(schedule->Button("Stop &Manual") != nullptr);
       QVERIFY(!schedule->Button("&Apply")->isEnabled());
+      QCOMPARE(schedule->ChartView()->viewport()->cursor().shape(), Qt::PointingHandCursor);
       schedule->Button("Stop &Manual")->click();
       QVERIFY(schedule->Button("&Apply")->isEnabled());
+      QCOMPARE(schedule->ChartView()->viewport()->cursor().shape(), Qt::ArrowCursor);
       const double before = form->Graphs().front()->Lines().front().Data->at(4);
       // The manual adjustment's line is on show, not kept: Apply asks. Cancel stays; No applies
       // the kept series.

@@ -180,6 +180,9 @@ void TAgeschedForm::Show() {
   Button("&Interpolation")->setEnabled(model_->InterpolationEnabled());
   Button("&Edit data points")->setEnabled(model_->EditDataPointsEnabled());
   manual_->setText(QString::fromStdString(model_->ManualCaption()));
+  // The pointing hand while the pointer sets values.
+  view_->viewport()->setCursor(model_->Manual() != nullptr ? Qt::PointingHandCursor
+                                                           : Qt::ArrowCursor);
   applyTo_->button(model_->Workspace.ApplyRadio)->setChecked(true);
   for (QAbstractButton* b : applyTo_->buttons()) b->setEnabled(model_->ApplyToEnabled());
 }
