@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
 
@@ -352,6 +353,23 @@ class WindowsTest final : public QObject {
     QVERIFY(answer == DialogButton::kCancel);
   }
   // The list-choice dialog: OK with nothing chosen chooses nothing; a chosen row is returned.
+  // The smooth-and-fit "Age range" lies within the open data set's ages.
+  void fitAgeRangeFollowsTheHighestAge() {
+    OpenedExample example;
+    QVERIFY(example.Open());
+    TFitOpForm* form = example.p.form.FitOptionsForm();
+    form->Show();
+    QGroupBox* range = nullptr;
+    for (QGroupBox* box : form->findChildren<QGroupBox*>()) {
+      if (box->title() == "Age range") range = box;
+    }
+    QVERIFY(range != nullptr);
+    const auto spins = range->findChildren<QSpinBox*>();
+    QCOMPARE(spins.size(), 2);
+    QCOMPARE(spins[0]->maximum(), 99);  // the example's highest age is 100
+    QCOMPARE(spins[1]->maximum(), 100);
+    QCOMPARE(spins[1]->value(), 100);
+  }
   void listChoiceWithNothingChosen() {
     ListChoiceDialog list;
     QTimer::singleShot(0, &list, [&] { list.accept(); });

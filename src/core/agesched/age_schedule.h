@@ -46,6 +46,7 @@ struct FitOptionsWindowState {
   // "Age range" (not stored)
   int Lower = 0;
   int Higher = 100;
+  int MaxAge = 100;  // the data set's highest age: the range's limits
 
   int Page = 0;
   int HelpTopic() const { return kPageHelpTopics.at(static_cast<size_t>(Page)); }
@@ -56,6 +57,7 @@ struct FitOptionsWindowState {
   void ResetAgeRange(int maxAge) {
     Lower = 0;
     Higher = maxAge;
+    MaxAge = maxAge;
   }
 
   bool operator==(const FitOptionsWindowState&) const = default;

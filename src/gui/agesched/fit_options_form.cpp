@@ -1,5 +1,7 @@
 #include "gui/agesched/fit_options_form.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -147,6 +149,9 @@ void TFitOpForm::Show() {
   highAge_->setEnabled(s.AddHigh);
   highValue_->setEnabled(s.AddHigh);
   period_->setValue(s.Period);
+  // The range lies within the data set's ages.
+  lower_->setRange(0, std::max(s.MaxAge - 1, 0));
+  higher_->setRange(1, std::max(s.MaxAge, 1));
   lower_->setValue(s.Lower);
   higher_->setValue(s.Higher);
   pages_->setCurrentIndex(s.Page);
