@@ -68,6 +68,18 @@ class MainWindowTest final : public QObject {
     p.form.DatasetForm()->CloseCurrent();
     QCOMPARE(p.form.windowTitle(), QString("Kavrel - Local"));
     QVERIFY(!p.form.NameEdit()->isEnabled());
+    // "Open" in the data sets window opens the data set and closes the window.
+    TDatasetForm* sets = p.form.DatasetForm();
+    bool closedByOpen = false;
+    QTimer::singleShot(0, sets, [&] {
+      sets->OpenSelected();
+      closedByOpen = !sets->isVisible();
+      if (sets->isVisible()) sets->reject();
+    });
+    p.form.Action("&Data set")->trigger();
+    QVERIFY(closedByOpen);
+    QCOMPARE(p.form.windowTitle(), QString("Kavrel - Local, Example"));
+    sets->CloseCurrent();
     p.form.CloseCollection();
     QCOMPARE(p.form.windowTitle(), QString("Kavrel"));
     QVERIFY(!p.form.Action("&Data set")->isEnabled());

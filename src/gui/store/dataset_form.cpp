@@ -366,9 +366,12 @@ void TDatasetForm::OpenSelected() {
   const DatasetRow* row = Selected();
   if (row == nullptr) return;
   const DatasetRow chosen = *row;
-  Run([&] { env_.Model.OpenDataset(chosen); });
+  bool opened = false;
+  Run([&] { opened = env_.Model.OpenDataset(chosen); });
   env_.MainChanged();
   Bind();
+  // Opened: the user goes on in the main window.
+  if (opened && isVisible()) close();
 }
 
 void TDatasetForm::CloseCurrent() {
