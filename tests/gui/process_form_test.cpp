@@ -736,6 +736,7 @@ class ProcessFormTest final : public QObject {
         QVERIFY(grid->headerData(2, Qt::Horizontal).toString() != QString("Stdev"));
         TGrafForm* inputs = settings->OpenGraph();
         QVERIFY(inputs->Chart()->title().endsWith(" input"));
+        QCOMPARE(inputs->windowTitle(), QString("Disease: Asthma, Males"));
         QCOMPARE(inputs->Lines().size(), std::size_t{6});  // five bands and the central line
         // Pasted parameters are read into the distributions (Ctrl+V in the grid).
         QTableView* cells = settings->Grid();

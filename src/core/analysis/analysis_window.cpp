@@ -8,6 +8,7 @@
 #include "core/base/user_dialogs.h"
 #include "core/engine/disease_store.h"
 #include "core/engine/processing.h"
+#include "core/results/graph_lines.h"
 #include "core/store/data_kavrel.h"
 
 namespace kavrel {
@@ -289,8 +290,10 @@ std::unique_ptr<UncertaintySettingsWindow> AnalysisWindow::Settings() {
   for (std::size_t k = 0; k < Variables.size(); ++k) {
     if (Checked[k]) checked.push_back(Variables[k]);
   }
-  return std::make_unique<UncertaintySettingsWindow>(
+  auto window = std::make_unique<UncertaintySettingsWindow>(
       *Uncertainty, checked, sex_, env_.UncertaintyGroups, *coefficient, env_.Dialogs);
+  window->GraphCaption = GraphCaption(disease_, sex_);
+  return window;
 }
 
 UncertaintySettingsWindow::UncertaintySettingsWindow(Tuncertklas& analysis,

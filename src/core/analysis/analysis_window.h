@@ -156,6 +156,8 @@ class UncertaintySettingsWindow {
   TextGrid Grid;
   int RatesIndex = 0;
   int Decimals = 4;
+  // The input graph's window caption: "Disease: Asthma, Males".
+  std::string GraphCaption;
   int Shown() const { return variables_.empty() ? -1 : variables_[current_]; }
   std::string VariableName() const;
   // The shown variable's distribution (an index into the distribution names).

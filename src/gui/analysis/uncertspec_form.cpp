@@ -247,7 +247,7 @@ TGrafForm* TUncertspecForm::OpenGraph() {
   if (!graph_) graph_ = new TGrafForm(maxAge_, this);
   graph_->SetLines(UncertaintyInputPlotLines(v, analysis_->SavedInputs[v][model_->Sex()],
                                              analysis_->Summary, viewOptions_));
-  graph_->ShowGraph("Uncertainty settings", UncertaintyInputGraphTitle(v));
+  graph_->ShowGraph(model_->GraphCaption, UncertaintyInputGraphTitle(v));
   return graph_;
 }
 
