@@ -286,6 +286,12 @@ class InputEditorTest final : public QObject {
       QCOMPARE(Cell(form->Grid(0), 0, 1, Qt::EditRole), QString("457"));
     });
     QCOMPARE(StoredRatesIndex(p.data, 1, kIncidence), 4);  // the first disease
+    // A variable without a unit of its own starts from the preference set's "Rates per:"; one
+    // with its own keeps it.
+    p.form.Model().InputDisplay.RatesIndex = 2;                       // per 1000
+    open(2, [&] { QCOMPARE(form->RatesPer()->currentIndex(), 2); });  // remission
+    open(0, [&] { QCOMPARE(form->RatesPer()->currentIndex(), 4); });
+    QCOMPARE(p.form.Model().InputDisplay.RatesIndex, 2);
     QVERIFY(p.dialogs.AllAnswered());
   }
 

@@ -20,14 +20,18 @@ constexpr std::string_view kUnitsTable = "InputUnits";
 
 }  // namespace
 
-int StoredRatesIndex(TDataKavrel& data, int inputId, int variable) {
+std::optional<int> StoredRatesChoice(TDataKavrel& data, int inputId, int variable) {
   if (variable == kDuration || variable == kRRMortality) return 0;
-  if (!data.DatasetHasTable(kUnitsTable)) return 0;
+  if (!data.DatasetHasTable(kUnitsTable)) return std::nullopt;
   auto rows = data.QueryDataset("select RatesIndex from " + std::string(kUnitsTable) +
                                 " where InputId=" + std::to_string(inputId) +
                                 " and Variable=" + std::to_string(variable));
-  if (rows.RecordCount() == 0 || rows.IsNull(0)) return 0;
+  if (rows.RecordCount() == 0 || rows.IsNull(0)) return std::nullopt;
   return std::clamp(static_cast<int>(rows.AsInteger(0)), 0, 5);
+}
+
+int StoredRatesIndex(TDataKavrel& data, int inputId, int variable) {
+  return StoredRatesChoice(data, inputId, variable).value_or(0);
 }
 
 namespace {
@@ -188,8 +192,11 @@ void InputEditor::Open(Mode mode) {
     ApplyToEnabled = false;
     FillGrid(sex);
   } else {
+    // The variable's own unit; without one, the unit the editor was opened with (the
+    // preference set's).
     if (env_.Disease.InputId > 0) {
-      RatesIndex = StoredRatesIndex(env_.Data, env_.Disease.InputId, env_.Variable);
+      RatesIndex =
+          StoredRatesChoice(env_.Data, env_.Disease.InputId, env_.Variable).value_or(RatesIndex);
     }
     MenGrid.Enabled = WomenGrid.Enabled = true;
     ApplyToEnabled = true;

@@ -24,6 +24,9 @@ class Database;
 // set with the disease: an index into the "Rates per:" items, 0 (per 1) when none was chosen.
 // Duration and RR mortality are never rates: always 0.
 int StoredRatesIndex(TDataKavrel& data, int inputId, int variable);
+// The same, nothing when no unit was ever saved for the variable (the editor then starts from the
+// preference set's "Rates per:").
+std::optional<int> StoredRatesChoice(TDataKavrel& data, int inputId, int variable);
 void StoreRatesIndex(TDataKavrel& data, int inputId, int variable, int index);
 // A deleted disease's units go with it (inside the caller's transaction).
 void DeleteStoredRatesIndexes(TDataKavrel& data, int inputId);

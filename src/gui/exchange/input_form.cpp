@@ -158,10 +158,12 @@ void TInputForm::Prepare(const Request& request) {
                                },
                                request.DatasetName, now.Date, now.Time, separator,
                                request.PreferredSchedule, [this] { env_.ShowStorage(); }});
-  // The unit is the variable's own, stored with the disease (Open reads it); the decimals are
-  // the program's.
+  // The unit is the variable's own, stored with the disease (Open reads it), else the preference
+  // set's "Rates per:"; the decimals are the program's.
   display_->Bind(request.Display, false);
-  editor_->RatesIndex = request.RatesIndex;
+  editor_->RatesIndex = request.Display != nullptr && !request.DataPoints
+                            ? request.Display->RatesIndex
+                            : request.RatesIndex;
   editor_->Decimals = request.Display != nullptr ? request.Display->Decimals : request.Decimals;
   if (!editor_->RatesPerOffered()) editor_->RatesIndex = 0;
   editor_->Open(request.DataPoints ? InputEditor::Mode::kDataPoints : InputEditor::Mode::kNormal);
