@@ -106,6 +106,10 @@ class InputEditorTest final : public QObject {
     WhenShown(form, [&] {
       QCOMPARE(form->windowTitle(), QString("Edit: Asthma Incidence input"));
       QVERIFY(form->RatesBox()->isVisibleTo(form));
+      // With its precision columns it still fits a 1024-pixel screen, and can be narrowed.
+      QVERIFY2(form->width() <= 1024, qPrintable(QString::number(form->width())));
+      QVERIFY2(form->minimumSizeHint().width() <= 1000,
+               qPrintable(QString::number(form->minimumSizeHint().width())));
       QTableView* men = form->Grid(0);
       QCOMPARE(Cell(men, 0, 0), QString("0-4"));
       QCOMPARE(Cell(men, 20, 0), QString("100+"));

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -178,10 +179,19 @@ void TInputForm::Prepare(const Request& request) {
                                      .LastCountColumn = editor_->CountColumn() + 1};
   men_->Attach(editor_->MenGrid, layout);
   women_->Attach(editor_->WomenGrid, layout);
-  // Room for the precision columns beside the values.
+  // Room for the precision columns beside the values, as far as the screen allows: the window
+  // stays narrow enough for a 1024-pixel screen (the grids scroll sideways then).
+  int wanted = 0;
   for (GridEditor* grid : {men_, women_}) {
-    grid->View()->setMinimumWidth(std::max(190, 78 * grid->View()->model()->columnCount()));
+    wanted = std::max(wanted, 78 * grid->View()->model()->columnCount());
+    grid->View()->setMinimumWidth(190);
   }
+  const QScreen* screen = this->screen();
+  const int available = screen != nullptr ? screen->availableGeometry().width() : 1024;
+  constexpr int kBesideTheGrids = 220;  // the buttons and options to their right
+  resize(
+      std::clamp(2 * wanted + kBesideTheGrids, 720, std::max(720, std::min(available, 1024) - 24)),
+      height());
   setWindowTitle(QString::fromStdString(editor_->Caption()));
   display_->Show(editor_->RatesIndex, editor_->Decimals);
   men_->SetDecimals(editor_->Decimals);
