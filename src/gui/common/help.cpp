@@ -9,8 +9,10 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLayout>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QVariant>
 #include <QWidget>
 
@@ -99,6 +101,17 @@ class HelpKeyFilter final : public QObject {
     if (event->type() == QEvent::Show) {
       if (auto* widget = qobject_cast<QWidget*>(watched); widget != nullptr && widget->isWindow()) {
         PlaceOnScreen(widget);
+        // A graph or table opened with (or from) a window that is itself coming up would end up
+        // behind it: brought to the front once the opener is on the screen.
+        if (widget->windowType() == Qt::Window && qobject_cast<QDialog*>(widget) == nullptr &&
+            widget->parentWidget() != nullptr) {
+          const QPointer<QWidget> shown(widget);
+          for (const int delay : {0, 200}) {
+            QTimer::singleShot(delay, widget, [shown] {
+              if (shown && shown->isVisible()) shown->raise();
+            });
+          }
+        }
       }
       return false;
     }
