@@ -193,6 +193,8 @@ bool AnalysisWindow::BeginRun() {
 
 void AnalysisWindow::ComputeRun(Progress& progress) {
   if (!pending_) return;
+  // Counted from the start: the window says "0 of 1000" while the inputs are drawn.
+  if (Uncertainty) progress.Start(pending_->FitDisease ? 1 : Uncertainty->Iterations);
   if (Uncertainty && pending_->FitDisease) {
     pending_->Results = RunsFromFit(*pending_->FitDisease, *pendingSetup_, Uncertainty->Iterations,
                                     pending_->FitSeed, progress);
