@@ -251,8 +251,8 @@ bool OpenCurrentDataset(SettingsState& settings, TDataKavrel& data, UserDialogs&
         const DialogButton answer = dialogs.Message(
             "The data set \"" + row.Name + "\" is open for writing in " + HoldersText(holders) +
                 ".\r\nOpen it read-only?\r\n\r\nYes: read-only, nothing is saved into it here.\r\n"
-                "No: open it for writing all the same (a save over inputs the other program "
-                "changed is refused).\r\nCancel: do not open it.",
+                "No: open it for writing all the same (a save over what the other program "
+                "saved since is asked about first).\r\nCancel: do not open it.",
             DialogKind::kConfirmation,
             DialogButton::kYes | DialogButton::kNo | DialogButton::kCancel);
         if (answer == DialogButton::kCancel) {

@@ -106,7 +106,7 @@ class HelpKeyFilter final : public QObject {
         if (widget->windowType() == Qt::Window && qobject_cast<QDialog*>(widget) == nullptr &&
             widget->parentWidget() != nullptr) {
           const QPointer<QWidget> shown(widget);
-          for (const int delay : {0, 200}) {
+          for (const int delay : {0, 200, 600}) {
             QTimer::singleShot(delay, widget, [shown] {
               if (shown && shown->isVisible()) shown->raise();
             });
