@@ -482,6 +482,17 @@ TEST_F(AnalysisTest, WindowModels) {
   const double upper = uncertainty.Summary.Intervals[1].Bounds[kPrevalence][1][60];
   EXPECT_GT(upper, disease.OutputSeries[kPrevalence][kMales][60]);
   window.SaveFull = true;
+  // Another program saved the disease's options since the window read them: the analysis was
+  // made from the old ones, so saving it asks first (Cancel saves nothing).
+  Database::Open(file).Exec("update CalculationOptions set InciValue='0.3' where InputId=" +
+                            std::to_string(disease.InputId) + " and Sex='Males'");
+  dialogs.Push(DialogButton::kCancel);
+  EXPECT_FALSE(window.Save());
+  EXPECT_TRUE(dialogs.Texts().back().starts_with(
+      "The calculation options of Stroke for Males were saved in the data set by another "
+      "program"))
+      << dialogs.Texts().back();
+  dialogs.Push(DialogButton::kOK);
   ASSERT_TRUE(window.Save());
   EXPECT_EQ(uncertainty.Runs.size(), runs.size());
   EXPECT_EQ(uncertainty.Runs.back().Outputs[kPrevalence], runs.back().Outputs[kPrevalence]);

@@ -227,6 +227,18 @@ TEST_F(ProcessingWindowTest, AnotherProgramsSavesAreNotWrittenOverUnasked) {
   window.SaveChanges();
   EXPECT_FALSE(window.UnsavedAdjustments());
   EXPECT_EQ(stored("select FPrevalenceproc from InputDiseases"), "False");
+  // A trend is part of them.
+  Database::Open(data.Dataset().Path())
+      .Exec("insert into Trends values ('Asthma', " + std::to_string(disease->InputId) +
+            ", 'Females', 'Incidence', 0, 10, 0.99)");
+  window.AdjustmentsChanged();
+  dialogs.Push(DialogButton::kCancel);
+  window.SaveChanges();
+  EXPECT_TRUE(asked().starts_with("The adjusted inputs of Asthma for Females were saved"));
+  EXPECT_TRUE(window.UnsavedAdjustments());
+  dialogs.Push(DialogButton::kOK);
+  window.SaveChanges();
+  EXPECT_FALSE(window.UnsavedAdjustments());
 
   // A result saved elsewhere in between.
   ASSERT_TRUE(window.Calculate());
