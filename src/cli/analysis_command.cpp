@@ -205,14 +205,15 @@ int RunUncertainty(const AnalysisOptions& options, std::ostream& out, std::ostre
   }
   const int sex = session.sex;
   const int maxAge = session.set.maxAge;
-  out << "Variable,Central,Age,Value\n";
+  // One table, five fields a line: the central values (Interval "Central", no boundary), then
+  // each interval's lower and upper boundaries.
+  out << "Variable,Interval,Boundary,Age,Value\n";
   for (int v = 0; v < kVariableCount; ++v) {
     for (int a = 0; a <= maxAge; ++a) {
-      out << kVariableCaptions[v] << ",Central," << a << ','
+      out << kVariableCaptions[v] << ",Central,," << a << ','
           << CsvNumber(disease.OutputSeries[v][sex][a]) << '\n';
     }
   }
-  out << "Variable,Interval,Boundary,Age,Value\n";
   for (int v = 0; v < kVariableCount; ++v) {
     for (const auto& interval : analysis.Summary.Intervals) {
       for (int side = 0; side < 2; ++side) {
@@ -283,7 +284,9 @@ int RunSensitivity(const AnalysisOptions& options, std::ostream& out, std::ostre
 }
 
 void RegisterAnalysis(Commands& commands) {
+  // Each command its own options: the note about a missing --sex asks its own command.
   auto analysis = std::make_shared<AnalysisOptions>();
+  auto varied = std::make_shared<AnalysisOptions>();
   CLI::App* uncertainty = commands.Add(
       "uncertainty", "Monte Carlo uncertainty analysis of one disease and sex (CSV summary)",
       [analysis](std::ostream& out, std::ostream& err) {
@@ -291,14 +294,15 @@ void RegisterAnalysis(Commands& commands) {
       });
   CLI::App* sensitivity =
       commands.Add("sensitivity", "Sensitivity analysis: each input scaled by steps (CSV variants)",
-                   [analysis](std::ostream& out, std::ostream& err) {
-                     return RunSensitivity(*analysis, out, err);
+                   [varied](std::ostream& out, std::ostream& err) {
+                     return RunSensitivity(*varied, out, err);
                    });
-  for (CLI::App* command : {uncertainty, sensitivity}) {
-    AddDiseaseTarget(command, *analysis);
-    command->add_option("--variables", analysis->variables,
+  for (const auto& [command, target] :
+       {std::pair{uncertainty, analysis.get()}, std::pair{sensitivity, varied.get()}}) {
+    AddDiseaseTarget(command, *target);
+    command->add_option("--variables", target->variables,
                         "Input variables to vary, comma-separated (default: all adjusted)");
-    command->add_option("--threads", analysis->threads, "Worker threads (default: every core)")
+    command->add_option("--threads", target->threads, "Worker threads (default: every core)")
         ->check(CLI::Range(0, 256));
   }
   uncertainty->add_option("--iterations", analysis->iterations, "Number of iterations")->required();
@@ -317,9 +321,9 @@ void RegisterAnalysis(Commands& commands) {
                         "--coefficient are not used)");
   uncertainty->add_option("--save", analysis->saveKind, "Store the summary or full runs")
       ->check(CLI::IsMember({"summary", "full"}));
-  sensitivity->add_option("--steps", analysis->steps, "Number of steps each way (3)");
-  sensitivity->add_option("--step-percent", analysis->stepPercent, "Step in percent (5)");
-  sensitivity->add_flag("--save", analysis->save, "Store the variants");
+  sensitivity->add_option("--steps", varied->steps, "Number of steps each way (3)");
+  sensitivity->add_option("--step-percent", varied->stepPercent, "Step in percent (5)");
+  sensitivity->add_flag("--save", varied->save, "Store the variants");
 
   struct RandomOptions {
     int generator = 5;

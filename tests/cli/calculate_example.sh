@@ -60,6 +60,10 @@ grep -q '"Disease: Stroke, ICD codes: I60-I69 "' "$work/export.csv"
   --threads 3 --save summary > "$work/u3.csv" 2> /dev/null
 cmp "$work/u1.csv" "$work/u3.csv"
 grep -q '^Prevalence,90%,Upper,70,' "$work/u1.csv"
+grep -q '^Prevalence,Central,,70,' "$work/u1.csv"
+# One heading, five fields on every line.
+[ "$(grep -c '^Variable,' "$work/u1.csv")" -eq 1 ] && [ -z "$(awk -F, 'NF != 5' "$work/u1.csv")" ] ||
+  { echo "uncertainty: ragged CSV"; exit 1; }
 "$cli" sensitivity "$work/Example.mdb" --disease Stroke --sex females --steps 1 --save \
   > "$work/s.csv" 2> /dev/null
 [ "$(grep -c '^Incidence,+5%,' "$work/s.csv")" -eq $((7 * 101)) ]
