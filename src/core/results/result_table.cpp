@@ -54,8 +54,10 @@ std::string Tkolomnew::RatesOrNumbersSuffix(int ratesIndex) const {
 
 std::string ExportText(const Teencel& cell, int decimals) {
   if (!std::isfinite(cell.Shown) || cell.Shown == 0.0) return cell.Text;
-  const double limit = 0.5 * std::pow(10.0, -std::max(decimals, 0));
-  if (std::fabs(cell.Shown) >= limit) return cell.Text;
+  // With d decimals a figure keeps four significant digits when it is 1000 units of the last
+  // place or more; a smaller one is written with four significant digits instead.
+  const double lastPlace = std::pow(10.0, -std::max(decimals, 0));
+  if (std::fabs(cell.Shown) >= 999.5 * lastPlace) return cell.Text;
   char text[32];
   std::snprintf(text, sizeof text, "%.4g", cell.Shown);
   return text;

@@ -27,9 +27,9 @@ struct Teencel {
   double Shown = std::numeric_limits<double>::quiet_NaN();
 };
 
-// A cell's figure for a file, with the table's decimals, but a figure that is not 0 is never
-// written as 0: where the decimals would round it away it is written with four significant digits
-// (0.00002345 at 4 decimals is "2.345e-05").
+// A cell's figure for a file, with the table's decimals, but never with fewer than four
+// significant digits: where the decimals would cut it (0.00002345 or 0.0005040 at 4 decimals) it
+// is written with four ("2.345e-05", "0.000504").
 std::string ExportText(const Teencel& cell, int decimals);
 
 // One row of the age column.

@@ -426,7 +426,7 @@ TEST_F(ExportTest, DecimalCommaFilesPartFieldsBySemicolons) {
     ASSERT_TRUE(RunExport(window, groups, file, context));
     const std::string text = ReadAll(file);
     const std::string field(1, separator == ',' ? ';' : ',');
-    EXPECT_NE(text.find("\r\n0-4" + field + (separator == ',' ? "0,0020" : "0.0020") + field),
+    EXPECT_NE(text.find("\r\n0-4" + field + (separator == ',' ? "0,002" : "0.002") + field),
               std::string::npos)
         << text.substr(0, 400);
     EXPECT_NE(text.find(field + "\"Males\"\r\n"), std::string::npos);

@@ -1,5 +1,6 @@
 #include "core/results/result_table.h"
 
+#include <cmath>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -237,6 +238,31 @@ TEST(FiveYearGroupsTest, Labels) {
   ASSERT_EQ(groups.Groups.size(), 21u);
   EXPECT_EQ(groups.Groups[19]->Label, "95-99");
   EXPECT_EQ(groups.Groups[20]->Label, "100+");
+}
+
+// A figure in a file keeps at least four significant digits: where the table's decimals would
+// cut it, it is written with four; where they keep four or more, as the table shows it.
+TEST(ExportTextTest, NeverFewerThanFourSignificantDigits) {
+  const struct {
+    double Shown;
+    const char* Text;  // as the table shows it
+    int Decimals;
+    const char* Written;
+  } cases[] = {
+      {5.04e-05, "0.0001", 4, "5.04e-05"},    // 98 % off at the table's decimals
+      {0.000504, "0.0005", 4, "0.000504"},    //
+      {0.0123456, "0.0123", 4, "0.01235"},    //
+      {0.123456, "0.1235", 4, "0.1235"},      // four already
+      {41.3256, "41.3256", 4, "41.3256"},     //
+      {2.345e-05, "0.0000", 4, "2.345e-05"},  // would be 0
+      {113587.0, "113587", 0, "113587"},      // persons
+      {12.0, "12", 0, "12"},                  //
+      {0.0, "0.0000", 4, "0.0000"},           // a true 0 stays as shown
+      {std::nan(""), "NA", 4, "NA"},          // no figure
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ExportText(Teencel{0.0, c.Text, c.Shown}, c.Decimals), c.Written) << c.Text;
+  }
 }
 
 }  // namespace
