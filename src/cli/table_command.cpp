@@ -115,6 +115,7 @@ int RunExportCommand(const ExportOptions& options, std::ostream&, std::ostream& 
                                                   : ExportNumbers::kBoth;
   window.RatesIndex = ratesIndex;
   window.Decimals = options.decimals;
+  window.FullPrecision = options.fullPrecision;
 
   OpenedDataset set(err);
   if (!set.Open(options.dataset, options.collection)) return kError;
@@ -202,6 +203,10 @@ void RegisterTable(Commands& commands) {
   exportCommand->add_option("--rates-per", options->ratesPer,
                             "1, 100, 1000, 10000, 100000 or 1000000");
   exportCommand->add_option("--decimals", options->decimals, "Decimals, 0 to 10");
+  exportCommand->add_flag(
+      "--full-precision", options->fullPrecision,
+      "csv: every figure as the shortest text that reads back to the same "
+      "number (otherwise --decimals, never fewer than four significant digits)");
   exportCommand
       ->add_option("--incidence", options->incidence,
                    "Output incidence of the csv and xls tables: hazard or rate (default)")

@@ -26,6 +26,7 @@ struct ExportOptions : DatasetTarget {
   int decimals = 4;
   std::string incidence = "rate";
   std::vector<std::string> include;  // "sensitivity", "uncertainty"
+  bool fullPrecision = false;
 };
 
 // The stored outputs' standard result table of one disease and sex, as CSV.

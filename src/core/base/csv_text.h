@@ -2,6 +2,7 @@
 
 // CSV fields as the command-line tool and the study summaries write them.
 
+#include <charconv>
 #include <cstdio>
 #include <string>
 
@@ -23,6 +24,13 @@ inline std::string CsvNumber(double value) {
   char buffer[32];
   std::snprintf(buffer, sizeof buffer, "%.17g", value);
   return buffer;
+}
+
+// The shortest text that reads back to the same double, with a period whatever the locale.
+inline std::string ShortestNumber(double value) {
+  char buffer[32];
+  const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+  return std::string(buffer, end);
 }
 
 }  // namespace kavrel

@@ -11,6 +11,7 @@
 
 #include <xlsxwriter.h>
 
+#include "core/base/csv_text.h"
 #include "core/base/number_text.h"
 #include "core/base/user_dialogs.h"
 #include "core/base/utf8_text.h"
@@ -173,7 +174,9 @@ void Texporttxt::WriteOneTable() {
     text_ += "\r\n";
   };
   const auto number = [&](const Teencel& cell, int decimals) {
-    std::string shown = ExportText(cell, decimals);
+    std::string shown = window_.FullPrecision && std::isfinite(cell.Shown)
+                            ? ShortestNumber(cell.Shown)
+                            : ExportText(cell, decimals);
     if (window_.DecimalSeparator != '.') std::replace(shown.begin(), shown.end(), '.', ',');
     return shown;
   };

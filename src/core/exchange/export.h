@@ -54,6 +54,9 @@ struct ExportWindowState {
   // The decimal separator of figures in text files: the user's locale's, or "." for other
   // programs. A comma makes the fields part by semicolons.
   char DecimalSeparator = '.';
+  // "Full precision" (text files): every figure as the shortest text that reads back to the same
+  // number, whatever the decimals.
+  bool FullPrecision = false;
   bool SelectEnabled() const { return Diseases == ExportDiseases::kSelected; }
   bool IsTableFormat() const {
     return Format == ExportFormat::kExcel || Format == ExportFormat::kCsv ||

@@ -43,7 +43,8 @@ TExportForm::TExportForm(Environment environment, QWidget* parent)
       change_(new QPushButton("Change")),
       sensitivity_(new QCheckBox("Sensitivity")),
       uncertainty_(new QCheckBox("Uncertainty")),
-      period_(new QCheckBox("Decimal point \".\" for other programs")) {
+      period_(new QCheckBox("Decimal point \".\" for other programs")),
+      fullPrecision_(new QCheckBox("Full precision")) {
   auto* formatBox = RadioBox("Export format", formats_,
                              {"Prevent (*.mdb)", "MS Access (*.mdb)", "MS Excel (*.xls)",
                               "Comma delimited file (*.csv)", "MS Excel 2007+ (*.xlsx)"});
@@ -60,6 +61,11 @@ TExportForm::TExportForm(Environment environment, QWidget* parent)
   display->addWidget(new QLabel("Decimals"), 1, 0);
   display->addWidget(decimals_, 1, 1);
   display->addWidget(period_, 2, 0, 1, 2);
+  display->addWidget(fullPrecision_, 3, 0, 1, 2);
+  fullPrecision_->setToolTip(
+      "Comma delimited files: every figure as the shortest text that reads back to the same "
+      "number, whatever the decimals (otherwise the decimals, never fewer than four significant "
+      "digits)");
   period_->setToolTip(
       "Comma delimited files: figures with a period and fields parted by commas, whatever this "
       "computer's decimal separator; otherwise figures as this computer writes them (with a "
@@ -113,6 +119,8 @@ TExportForm::TExportForm(Environment environment, QWidget* parent)
           [this](bool on) { state_.IncludeSensitivity = on; });
   connect(uncertainty_, &QCheckBox::toggled, this,
           [this](bool on) { state_.IncludeUncertainty = on; });
+  connect(fullPrecision_, &QCheckBox::toggled, this,
+          [this](bool on) { state_.FullPrecision = on; });
   connect(period_, &QCheckBox::toggled, this,
           [this](bool on) { state_.DecimalSeparator = on ? '.' : LocaleDecimalSeparator(); });
   connect(select_, &QPushButton::clicked, this, &TExportForm::Select);
@@ -224,6 +232,8 @@ void TExportForm::Show() {
   uncertainty_->setEnabled(state_.IsTableFormat());
   period_->setChecked(state_.DecimalSeparator == '.' && LocaleDecimalSeparator() != '.');
   period_->setEnabled(state_.Format == ExportFormat::kCsv && LocaleDecimalSeparator() != '.');
+  fullPrecision_->setChecked(state_.FullPrecision);
+  fullPrecision_->setEnabled(state_.Format == ExportFormat::kCsv);
   ageName_->setText(QString::fromStdString(env_.CurrentAgeGroups.Name));
 }
 

@@ -80,6 +80,7 @@ class TExportForm final : public QDialog {
   QCheckBox* sensitivity_;
   QCheckBox* uncertainty_;
   QCheckBox* period_;
+  QCheckBox* fullPrecision_;
 };
 
 }  // namespace kavrel

@@ -411,6 +411,28 @@ TEST_F(ExportTest, SmallFiguresKeepTheirDigitsInEveryFormat) {
   }
 }
 
+// "Full precision": every figure of the text file reads back to the very number exported.
+TEST_F(ExportTest, FullPrecisionReadsBackExactly) {
+  AddDisease("Rare", {kMales}, false, 0.00002345);
+  window.Diseases = ExportDiseases::kCurrent;
+  window.Numbers = ExportNumbers::kRates;
+  window.Format = ExportFormat::kCsv;
+  window.FullPrecision = true;
+  auto context = Context();
+  const std::string file = dir.File("full.csv");
+  ASSERT_TRUE(RunExport(window, groups, file, context));
+  const std::string text = ReadAll(file);
+  const auto at = text.find("\r\n0-4,");
+  ASSERT_NE(at, std::string::npos) << text.substr(0, 600);
+  std::vector<double> fields;
+  std::stringstream line(text.substr(at + 6, text.find("\r\n", at + 2) - at - 6));
+  for (std::string field; std::getline(line, field, ',');) fields.push_back(std::stod(field));
+  ASSERT_GE(fields.size(), 4u);
+  EXPECT_EQ(fields[0], 0.00002345 * (1.0 - 2 * 0.00002345));  // incidence in the population
+  EXPECT_EQ(fields[1], 2 * 0.00002345);                       // prevalence
+  EXPECT_DOUBLE_EQ(fields[2], 3 * 0.00002345);  // remission (a group's mean: within an ulp)
+}
+
 // Where the user's decimal separator is a comma the text file writes decimal commas and parts
 // the fields by semicolons, as spreadsheets of such locales read them; no line ends with an
 // empty field.
