@@ -208,7 +208,7 @@ FitReport BuildFitReport(const Tdisease& disease, int sex, int maxAge,
         if (PrecisionProblem(v, row.Input, row.Precision)) row.Precision = {};
       }
       if (row.Precision.Known()) {
-        row.Residual = PrecisionResidual(v, row.Input, row.Output, row.Precision);
+        row.Residual = -PrecisionResidual(v, row.Input, row.Output, row.Precision);
       } else if (persons != nullptr && CountsDescribe(v) && row.Input >= 0.0) {
         // The counts the figure implies, as if measured on every person of the group.
         double n = 0.0;
@@ -218,7 +218,7 @@ FitReport BuildFitReport(const Tdisease& disease, int sex, int maxAge,
           implied.Type = InputPrecision::Kind::kCount;
           implied.Denominator = n;
           implied.Count = std::min(row.Input, v == kPrevalence ? 1.0 : row.Input) * n;
-          row.Residual = PrecisionResidual(v, row.Input, row.Output, implied);
+          row.Residual = -PrecisionResidual(v, row.Input, row.Output, implied);
         }
       }
       report.Rows.push_back(row);

@@ -60,10 +60,10 @@ struct FitReportRow {
   double Output = 0.0;
   std::optional<double> Deviation;  // output / input - 1; none for an input of 0
   double Difference = 0.0;          // output - input, also for an input of 0
-  // How many standard errors the input lies from the output (see PrecisionResidual): from the
-  // group's precision, or else from the counts the persons of the group imply (the figure taken
-  // as measured on all of them); none for a duration or RR mortality without precision, or
-  // without persons.
+  // How many standard errors the output lies from the input, signed as the deviation and the
+  // difference are (output minus input; see PrecisionResidual): from the group's precision, or
+  // else from the counts the persons of the group imply (the figure taken as measured on all of
+  // them); none for a duration or RR mortality without precision, or without persons.
   std::optional<double> Residual;
   InputPrecision Precision;
 };

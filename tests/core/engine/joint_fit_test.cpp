@@ -261,7 +261,7 @@ TEST(FitReportTest, GroupMeansWeightedByPersons) {
   EXPECT_EQ(FitReportCsv(report),
             "Variable,Age group,Input,Output,Deviation,Difference,Standardised residual,Count,"
             "Denominator,Lower,Upper\nPrevalence,10-11,0.02,0.025,0.25,0.005000000000000001,"
-            "-0.6632813141651478,,,,\n");
+            "0.6632813141651478,,,,\n");  // signed as the deviation
   // 8 cases implied among 400 persons against 10 expected: half a standard error, no warning
   // however large the deviation.
   EXPECT_FALSE(FitReportWarning(report, "Asthma", kMales, 0.10).has_value());
@@ -279,10 +279,18 @@ TEST(FitReportTest, GroupMeansWeightedByPersons) {
   // The precision given with the group decides: 2 cases of 100 persons.
   d.InputRows[kPrevalence][kMales][0].Precision = {InputPrecision::Kind::kCount, 2, 100, 0, 0};
   const FitReport counted = BuildFitReport(d, kMales, 100, &persons);
+  // Signed as the deviation: output minus input.
   EXPECT_NEAR(
       *counted.Rows[0].Residual,
-      PrecisionResidual(kPrevalence, 0.02, 0.025, {InputPrecision::Kind::kCount, 2, 100, 0, 0}),
+      -PrecisionResidual(kPrevalence, 0.02, 0.025, {InputPrecision::Kind::kCount, 2, 100, 0, 0}),
       1e-12);
+  for (const FitReport* r : {static_cast<const FitReport*>(&many), &counted}) {
+    for (const FitReportRow& row : r->Rows) {
+      if (row.Deviation && row.Residual && *row.Residual != 0.0) {
+        EXPECT_EQ(*row.Deviation > 0.0, *row.Residual > 0.0) << row.Label;
+      }
+    }
+  }
   EXPECT_LT(std::fabs(*counted.Rows[0].Residual), 0.5);
   EXPECT_NE(FitReportCsv(counted).find(",2,100,,\n"), std::string::npos);
   // An input of 0: the difference and the standard errors, and it can be the worst group.
@@ -293,7 +301,7 @@ TEST(FitReportTest, GroupMeansWeightedByPersons) {
   EXPECT_FALSE(zero.Rows[0].Deviation.has_value());
   EXPECT_DOUBLE_EQ(zero.Rows[0].Difference, 0.025);
   ASSERT_TRUE(zero.Rows[0].Residual.has_value());
-  EXPECT_LT(*zero.Rows[0].Residual, -2.0);
+  EXPECT_GT(*zero.Rows[0].Residual, 2.0);  // the output lies above the input
   EXPECT_EQ(zero.Worst(), &zero.Rows[0]);
   EXPECT_EQ(zero.Beyond(0.10).size(), 1u);
 }
