@@ -2,7 +2,9 @@
 // the topic) and its mnemonics (no two controls of one window answer the same Alt key).
 
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <regex>
 #include <set>
 #include <vector>
 
@@ -353,6 +355,19 @@ class WindowsTest final : public QObject {
     QVERIFY(answer == DialogButton::kCancel);
   }
   // The list-choice dialog: OK with nothing chosen chooses nothing; a chosen row is returned.
+  // The help pages name buttons and menus as they read, without the "&" that marks a window's
+  // access key.
+  void helpPagesShowNoAccessKeyMarks() {
+    QStringList marked;
+    for (const auto& page : std::filesystem::directory_iterator(KAVREL_HELP_DIR)) {
+      std::ifstream in(page.path());
+      const std::string text((std::istreambuf_iterator<char>(in)), {});
+      if (std::regex_search(text, std::regex("&amp;[A-Za-z]"))) {
+        marked << QString::fromStdString(page.path().filename().string());
+      }
+    }
+    QVERIFY2(marked.isEmpty(), qPrintable(marked.join(", ")));
+  }
   // The smooth-and-fit "Age range" lies within the open data set's ages.
   void fitAgeRangeFollowsTheHighestAge() {
     OpenedExample example;

@@ -533,9 +533,12 @@ void InputEditor::SetRatesIndex(int index) {
 std::string InputEditor::UnitText() const {
   if (env_.Variable == kDuration) return "years";
   if (env_.Variable == kRRMortality) return "ratio";
-  return RatesIndex == 0 ? "per person"
-                         : "per " + std::string(kRatesPerItems.at(
-                                        static_cast<std::size_t>(std::clamp(RatesIndex, 0, 5))));
+  // Prevalence is a share of persons; the other variables are rates per person-year.
+  const bool share = env_.Variable == kPrevalence;
+  if (RatesIndex == 0) return share ? "proportion" : "per person-year";
+  return "per " +
+         std::string(kRatesPerItems.at(static_cast<std::size_t>(std::clamp(RatesIndex, 0, 5)))) +
+         (share ? " persons" : " person-years");
 }
 
 }  // namespace kavrel

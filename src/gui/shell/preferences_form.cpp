@@ -53,7 +53,7 @@ TSetprefForm::TSetprefForm(Environment environment, QWidget* parent)
   auto* remove = new QPushButton("Delete");
   savedLayout->addWidget(read);
   savedLayout->addWidget(remove);
-  auto* defaults = new QGroupBox("Deafult settings");
+  auto* defaults = new QGroupBox("Default settings");
   auto* defaultsLayout = new QHBoxLayout(defaults);
   auto* restore = new QPushButton("Restore");
   defaultsLayout->addWidget(restore);
