@@ -524,6 +524,15 @@ class ProcessFormTest final : public QObject {
       QVERIFY(options->ExactBoxes()[0]->isEnabled());
       options->IgnoreBoxes()[kIncidence]->click();
       QVERIFY(!options->ExactBoxes()[0]->isEnabled());
+      // The method line follows the options at once, before any calculation.
+      auto* method = options->findChild<QComboBox*>();
+      QVERIFY(method != nullptr);
+      method->setCurrentIndex(method->currentIndex() == 1 ? 0 : 1);
+      QCOMPARE(form->MethodLabel()->text().startsWith("Fitting method: All ages at once"),
+               method->currentIndex() == 1);
+      method->setCurrentIndex(method->currentIndex() == 1 ? 0 : 1);
+      QCOMPARE(form->MethodLabel()->text().startsWith("Fitting method: All ages at once"),
+               method->currentIndex() == 1);
       form->Button("&Close")->click();
       QVERIFY(!options->isVisible());
     });

@@ -173,12 +173,14 @@ TCalcOpForm::TCalcOpForm(CalcOptionsWindowState& state, QWidget* parent)
     if (showing_) return;
     state_.FitMethod = index;
     Show();
+    if (MethodChanged) MethodChanged();
   });
   connect(reportPercent_, &QSpinBox::valueChanged, this, [this](int value) {
     if (!showing_) state_.FitReportPercent = value;
   });
   connect(smoothness_, &QLineEdit::textEdited, this, [this](const QString& text) {
     state_.FitSmoothness = StoredNumberText(text.toStdString(), LocaleDecimalSeparator());
+    if (MethodChanged) MethodChanged();
   });
   const auto bind = [this](QCheckBox* box, bool CalcOptionsWindowState::*field) {
     connect(box, &QCheckBox::toggled, this, [this, field](bool checked) {

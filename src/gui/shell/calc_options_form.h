@@ -4,6 +4,7 @@
 // prevalence, the hazards' maxima, what opens with the processing window, and the weights.
 
 #include <array>
+#include <functional>
 
 #include <QDialog>
 
@@ -33,6 +34,8 @@ class TCalcOpForm final : public QDialog {
   // Closing with a maximum or smoothness the calculation would refuse: the error, the field
   // selected, the window stays open.
   void done(int result) override;
+  // The fitting method or its smoothness changed (the processing window names them).
+  std::function<void()> MethodChanged;
 
  private:
   CalcOptionsWindowState& state_;

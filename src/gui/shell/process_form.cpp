@@ -254,6 +254,16 @@ void TProcessForm::SaveResult() {
   ShowStatus(QString::fromStdString(saved));
 }
 
+void TProcessForm::SetOptionsWindow(TCalcOpForm* options) {
+  options_ = options;
+  if (options_ == nullptr) return;
+  options_->MethodChanged = [this] {
+    if (model_ != nullptr && isVisible()) {
+      method_->setText(QString::fromStdString(model_->MethodNote()));
+    }
+  };
+}
+
 void TProcessForm::ShowOptions() {
   if (options_ == nullptr) return;
   // Not modal: the options stay open beside the processing window while the user calculates.

@@ -52,7 +52,8 @@ class TProcessForm final : public QDialog {
   std::vector<TGrafForm*> Graphs() const;
   void SetTrends();
   // "O&ptions": the calculation options window, beside this one.
-  void SetOptionsWindow(TCalcOpForm* options) { options_ = options; }
+  // The options window beside this one; the method line follows its fitting method at once.
+  void SetOptionsWindow(TCalcOpForm* options);
   // The view options new tables start from, and their window ("Options" under "View data").
   void SetViewOptions(const ViewOptionsState* view, std::function<void()> show) {
     view_ = view;
