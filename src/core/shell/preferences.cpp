@@ -120,6 +120,7 @@ void Ttablesettings::SetDefaults() {
   Decimals.fill(4);
   ProcessNumbers = false;
   ProcessHazards = true;
+  ProcessLimits = false;
   InputVisible.fill(true);
   OutputVisible.fill(true);
   ExportNumbers = 2;
@@ -153,6 +154,7 @@ std::vector<Column> Ttablesettings::Columns() {
   columns.push_back(I(names[2][1], Rates[2]));
   columns.push_back(I(names[2][2], Decimals[2]));
   columns.push_back(I("exportnum", ExportNumbers));
+  columns.push_back(L("processlimits", ProcessLimits));
   for (int k = 3; k < 6; ++k) {
     columns.push_back(I(names[k][0], Age[k]));
     columns.push_back(I(names[k][1], Rates[k]));
@@ -167,6 +169,7 @@ void Ttablesettings::ShowInWindows(PreferenceWindows& w) const {
   w.View.Decimals = Decimals[1];
   w.View.Numbers = ProcessNumbers;
   w.View.HazardsOutput = ProcessHazards;
+  w.View.IntervalColumns = ProcessLimits;
   w.View.InputVisible = InputVisible;
   w.View.OutputVisible = OutputVisible;
   w.Export.RatesIndex = Rates[2];
@@ -184,6 +187,7 @@ void Ttablesettings::TakeFromWindows(const PreferenceWindows& w) {
               w.Population.Decimals, w.Pattern.Decimals, w.Uncertainty.Decimals};
   ProcessNumbers = w.View.Numbers;
   ProcessHazards = w.View.HazardsOutput;
+  ProcessLimits = w.View.IntervalColumns;
   InputVisible = w.View.InputVisible;
   OutputVisible = w.View.OutputVisible;
   ExportNumbers = static_cast<int>(w.Export.Numbers);

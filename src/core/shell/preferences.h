@@ -77,6 +77,7 @@ class Ttablesettings final : public SettingsObject {
   std::array<int, 6> Decimals{};
   bool ProcessNumbers = false;
   bool ProcessHazards = true;
+  bool ProcessLimits = false;  // result tables: "Lower and upper limits"
   std::array<bool, kVariableCount> InputVisible{};
   std::array<bool, kVariableCount + 1> OutputVisible{};
   int ExportNumbers = 2;

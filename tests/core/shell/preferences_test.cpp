@@ -24,6 +24,7 @@ struct PreferencesTest : StoreFixture {
     view.OutputVisible[kVariableCount] = false;
     view.RatesIndex = 3;
     view.Numbers = true;
+    view.IntervalColumns = true;
     calc.AgeGroupWidth = 5;
     calc.CubicSpline = true;
     calc.MaximumValue[2] = "1.5";
