@@ -69,6 +69,12 @@ class InputEditorTest final : public QObject {
     QCOMPARE(model.columnCount(), 2);
     QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), QString("A"));
     QCOMPARE(model.index(0, 1).data().toString(), QString("1,234.5000"));
+    // One case in 45,115 is no 0.0000: three significant digits where the decimals fall short.
+    grid.SetCell(2, 1, "0.0000221656");
+    QCOMPARE(model.index(0, 1).data().toString(), QString("2.22e-05"));
+    grid.SetCell(2, 1, "0");
+    QCOMPARE(model.index(0, 1).data().toString(), QString("0.0000"));
+    grid.SetCell(2, 1, "1234.5");
     QCOMPARE(model.index(0, 1).data(Qt::EditRole).toString(), QString("1234.5"));
     QVERIFY(!model.setData(model.index(0, 1), "2"));  // the storage grid is not editable
   }

@@ -57,7 +57,12 @@ QVariant TextGridModel::data(const QModelIndex& index, int role) const {
       if (!layout_.Thousands) locale.setNumberOptions(QLocale::OmitGroupSeparator);
       const bool count = layout_.FirstCountColumn > 0 && column >= layout_.FirstCountColumn &&
                          column <= layout_.LastCountColumn && *value == std::floor(*value);
-      return locale.toString(*value, 'f', count ? 0 : decimals_);
+      if (count) return locale.toString(*value, 'f', 0);
+      // A small figure the decimals would show as 0 keeps three significant digits.
+      if (*value != 0.0 && std::fabs(*value) < 0.5 * std::pow(10.0, -decimals_)) {
+        return locale.toString(*value, 'g', 3);
+      }
+      return locale.toString(*value, 'f', decimals_);
     }
   }
   if (column >= layout_.FirstNumericColumn && layout_.LocaleNumbers) {
