@@ -124,7 +124,11 @@ std::optional<double> FixedAxisMaximum(const std::vector<PlotLine>& lines, bool 
 
 AxisTicks RoundTicks(double largest, int wanted) {
   AxisTicks ticks;
-  if (!(largest > 0.0) || !std::isfinite(largest)) return ticks;  // 0 ... 1 by 1
+  // Nothing to show, or nothing a chart can mark (a figure below 1e-12 is drawn on the axis;
+  // beyond 1e15 the axis stops there): 0 ... 1 by 1. A step of 0 (a power of ten that underflows)
+  // would never reach the end of the axis.
+  if (!(largest > 1e-12) || !std::isfinite(largest)) return ticks;
+  largest = std::min(largest, 1e15);
   wanted = std::max(wanted, 1);
   const double raw = largest / wanted;
   int power = static_cast<int>(std::floor(std::log10(raw)));

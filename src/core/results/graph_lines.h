@@ -71,7 +71,8 @@ std::optional<double> FixedAxisMaximum(const std::vector<PlotLine>& lines, bool 
 
 // Tick marks of an axis from 0 at round values: the step is 1, 2, 2.5 or 5 times a power of ten,
 // chosen so that about `wanted` steps reach the largest value; the axis ends at the first tick at
-// or above it. Decimals: enough to write every tick exactly.
+// or above it. Decimals: enough to write every tick exactly. Whatever the figure (not a number,
+// infinite, below 1e-12 or beyond 1e15), the step is positive and the axis has a few ticks.
 struct AxisTicks {
   double Step = 1.0;
   double Maximum = 1.0;

@@ -1,6 +1,7 @@
 #include "gui/agesched/agesched_form.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QButtonGroup>
 #include <QChart>
@@ -144,8 +145,11 @@ void TAgeschedForm::Draw(ScheduleLine line, bool visible) {
                        : line == ScheduleLine::kCurrent ? ws.Current
                                                         : ws.Adjusted;
   QList<QPointF> points;
-  for (int a = 0; a <= std::min(maxAge_, kHighestPossibleAge); ++a)
-    points.append(QPointF(a, data[a]));
+  // A curve that ran away is drawn within what a chart can lay out.
+  for (int a = 0; a <= std::min(maxAge_, kHighestPossibleAge); ++a) {
+    const double value = std::isnan(data[a]) ? 0.0 : std::clamp(data[a], -1e15, 1e15);
+    points.append(QPointF(a, value));
+  }
   series->replace(points);
   series->setVisible(visible);
   // All points in view, from 0.

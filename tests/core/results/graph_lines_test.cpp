@@ -1,5 +1,7 @@
 #include "core/results/graph_lines.h"
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include "core/engine/disease.h"
@@ -76,7 +78,11 @@ TEST(GraphLinesTest, TicksAtRoundValues) {
       {7.0, 2.0, 8.0, 0},          //
       {0.001, 0.0002, 0.001, 4},   //
       {48000.0, 10000.0, 50000.0, 0},
-      {0.0, 1.0, 1.0, 0},  // nothing to show
+      {0.0, 1.0, 1.0, 0},     // nothing to show
+      {1e-320, 1.0, 1.0, 0},  // a fit that went to 0: no step that underflows to 0
+      {std::numeric_limits<double>::infinity(), 1.0, 1.0, 0},
+      {std::numeric_limits<double>::quiet_NaN(), 1.0, 1.0, 0},
+      {1e300, 2e14, 1e15, 0},  // a curve that ran away: a few ticks, not 1e300 / step
   };
   for (const Case& c : cases) {
     const AxisTicks ticks = RoundTicks(c.largest);
