@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <QAbstractButton>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -367,6 +368,23 @@ class WindowsTest final : public QObject {
       }
     }
     QVERIFY2(marked.isEmpty(), qPrintable(marked.join(", ")));
+  }
+  // A graph whose values jump from tiny to huge (a curve that ran away, a monkey's inputs) takes
+  // its new axis at once: the old small step is never laid out over the new range.
+  void graphAxisFromTinyToHuge() {
+    TGrafForm graph(100);
+    Series tiny{};
+    tiny.fill(1e-4);
+    Series huge{};
+    huge.fill(1e300);
+    graph.SetLines({PlotLine{"Small", &tiny}});
+    graph.ShowGraph("Graph", "Tiny");
+    QElapsedTimer clock;
+    clock.start();
+    graph.SetLines({PlotLine{"Huge", &huge}});
+    graph.ShowGraph("Graph", "Huge");
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+    graph.close();
   }
   // The smooth-and-fit "Age range" lies within the open data set's ages.
   void fitAgeRangeFollowsTheHighestAge() {

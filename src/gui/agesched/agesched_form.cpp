@@ -160,11 +160,7 @@ void TAgeschedForm::Draw(ScheduleLine line, bool visible) {
   }
   // Ticks at round values, as the result graphs have them.
   const AxisTicks ticks = RoundTicks(largest > 0.0 ? largest : 1.0);
-  values_->setRange(0.0, ticks.Maximum);
-  values_->setTickType(QValueAxis::TicksDynamic);
-  values_->setTickAnchor(0.0);
-  values_->setTickInterval(ticks.Step);
-  values_->setLabelFormat(QString("%.%1f").arg(ticks.Decimals));
+  SetAxisTicks(values_, ticks.Maximum, ticks.Step, ticks.Decimals);
 }
 
 template <typename Command>

@@ -12,6 +12,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QValueAxis>
 
 #include "core/base/user_dialogs.h"
 #include "gui/common/busy_cursor.h"
@@ -88,6 +89,16 @@ ClipboardKey ClipboardKeyOf(const QEvent* event) {
   if (key->matches(QKeySequence::Cut)) return ClipboardKey::kCut;
   if (key->matches(QKeySequence::Paste)) return ClipboardKey::kPaste;
   return ClipboardKey::kNone;
+}
+
+void SetAxisTicks(QValueAxis* axis, double maximum, double step, int decimals) {
+  axis->setTickType(QValueAxis::TicksFixed);
+  axis->setTickCount(5);
+  axis->setRange(0.0, maximum);
+  axis->setTickAnchor(0.0);
+  axis->setTickInterval(step);
+  axis->setTickType(QValueAxis::TicksDynamic);
+  axis->setLabelFormat(QString("%.%1f").arg(decimals));
 }
 
 }  // namespace kavrel

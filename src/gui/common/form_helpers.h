@@ -20,6 +20,8 @@ class QPrinter;
 class QPushButton;
 class QWidget;
 
+class QValueAxis;
+
 namespace kavrel {
 
 class TextGrid;
@@ -92,5 +94,10 @@ bool RunClipboardKey(const QEvent* event, Copy copy, Cut cut, Paste paste) {
   }
   return false;
 }
+
+// A value axis from 0 to `maximum` with a tick every `step`, labelled with `decimals`. The ticks
+// are counted while the new range is set, so that an axis going from a small range to a large one
+// never lays out the large one at the small one's step (millions of ticks: the window froze).
+void SetAxisTicks(QValueAxis* axis, double maximum, double step, int decimals);
 
 }  // namespace kavrel

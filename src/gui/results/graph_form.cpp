@@ -327,11 +327,7 @@ void TGrafForm::AdjustAxes() {
     const auto fixed = FixedAxisMaximum(lines_, right, maxAge_);
     // Ticks at round values, the axis ending at the first one above the highest value.
     const AxisTicks ticks = RoundTicks(fixed ? *fixed : largest);
-    axis->setRange(0.0, ticks.Maximum);
-    axis->setTickType(QValueAxis::TicksDynamic);
-    axis->setTickAnchor(0.0);
-    axis->setTickInterval(ticks.Step);
-    axis->setLabelFormat(QString("%.%1f").arg(ticks.Decimals));
+    SetAxisTicks(axis, ticks.Maximum, ticks.Step, ticks.Decimals);
     axis->setVisible(!right || used);
     axis->setTitleText(QString::fromStdString(AxisTitle(lines_, right)));
   }
