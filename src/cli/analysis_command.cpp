@@ -292,11 +292,9 @@ void RegisterAnalysis(Commands& commands) {
       [analysis](std::ostream& out, std::ostream& err) {
         return RunUncertainty(*analysis, out, err);
       });
-  CLI::App* sensitivity =
-      commands.Add("sensitivity", "Sensitivity analysis: each input scaled by steps (CSV variants)",
-                   [varied](std::ostream& out, std::ostream& err) {
-                     return RunSensitivity(*varied, out, err);
-                   });
+  CLI::App* sensitivity = commands.Add(
+      "sensitivity", "Sensitivity analysis: each input scaled by steps (CSV variants)",
+      [varied](std::ostream& out, std::ostream& err) { return RunSensitivity(*varied, out, err); });
   for (const auto& [command, target] :
        {std::pair{uncertainty, analysis.get()}, std::pair{sensitivity, varied.get()}}) {
     AddDiseaseTarget(command, *target);

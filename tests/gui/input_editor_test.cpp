@@ -287,7 +287,8 @@ class InputEditorTest final : public QObject {
       men->model()->setData(men->model()->index(0, 1), "0.002");  // typed, per person
       form->RatesPer()->setCurrentIndex(4);                       // per 100,000
       QCOMPARE(Cell(men, 0, 1, Qt::EditRole), QString("200"));
-      QCOMPARE(form->findChildren<QLabel*>().front()->text(), QString("Men, per 100,000 person-years"));
+      QCOMPARE(form->findChildren<QLabel*>().front()->text(),
+               QString("Men, per 100,000 person-years"));
       p.dialogs.Push(DialogButton::kNo);  // the typed value is not saved
     });
     open(1, [&] { QCOMPARE(form->RatesPer()->currentIndex(), 0); });  // prevalence: its own
