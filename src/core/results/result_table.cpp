@@ -78,6 +78,18 @@ void Tkolomnew::SetRate(Teencel& cell, double rate, bool multiply, int decimals,
   cell.Text = Fixed(shown, decimals);
 }
 
+bool Tkolomnew::BlankWithoutInput(const Tkolages& row, int lastAge, Teencel& cell) const {
+  if (GivenAges.empty()) return false;
+  for (const auto& [from, to] : GivenAges) {
+    if (from <= lastAge && to > row.Lage) return false;
+  }
+  for (int a = row.Lage; a <= lastAge; ++a) {
+    if ((*SeriesData)[a] != 0.0) return false;
+  }
+  cell = {0.0, "", std::numeric_limits<double>::quiet_NaN()};
+  return true;
+}
+
 void Tkolomnew::Recalculate(const Tkolomlijst& columns, bool ratesWanted, int decimals,
                             int ratesIndex) {
   ShowingNumbers = !ratesWanted && NumbersAllowed;
@@ -85,6 +97,7 @@ void Tkolomnew::Recalculate(const Tkolomlijst& columns, bool ratesWanted, int de
   const Series& v = *SeriesData;
   for (std::size_t r = 0; r < columns.Rows.size(); ++r) {
     const Tkolages& row = columns.Rows[r];
+    if (BlankWithoutInput(row, LastAge(row), Cells[r])) continue;
     const Series& p = Population(columns, row);
     double sum = 0.0;
     for (int a = row.Lage; a <= LastAge(row); ++a) sum += v[a] * p[a];
@@ -108,6 +121,7 @@ void Tkolomnewhaz::Recalculate(const Tkolomlijst& columns, bool, int decimals, i
       Cells[r] = {0.0, "NA", std::numeric_limits<double>::quiet_NaN()};
       continue;
     }
+    if (BlankWithoutInput(row, LastAge(row), Cells[r])) continue;
     double sum = 0.0;
     for (int a = row.Lage; a <= LastAge(row); ++a) sum += v[a];
     SetRate(Cells[r], sum / (row.Hage - row.Lage), RatesApply, decimals, ratesIndex);
@@ -303,6 +317,12 @@ void AddStandardColumns(Tkolomlijst& list, const Tdisease& disease, int sex, Inp
         break;
     }
     if (!shown) continue;
+    // The groups the input was given for: elsewhere a 0 is no figure (an adjusted series that
+    // fills those ages shows its values).
+    std::vector<std::pair<int, int>> given;
+    if (disease.InputPresent[v][sex] && !disease.FromOutput[v][sex]) {
+      for (const Tinputdat& row : disease.InputRows[v][sex]) given.emplace_back(row.Lage, row.Hage);
+    }
     const std::string caption(kVariableDisplayNames[v]);
     if (v == kPrevalence || v == kMortality) {
       Add<Tkolomnew>(list, visible.Input[v], true, true, series, caption, "Input");
@@ -312,6 +332,7 @@ void AddStandardColumns(Tkolomlijst& list, const Tdisease& disease, int sex, Inp
     } else {
       Add<Tkolomnewhaz>(list, visible.Input[v], true, false, series, caption, "Input");
     }
+    list.Columns.back()->GivenAges = std::move(given);
   }
   if (!disease.Calculated[sex]) return;
   const auto& out = disease.OutputSeries;

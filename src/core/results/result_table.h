@@ -77,6 +77,9 @@ class Tkolomnew : public Tkolom {
   // A variable that is no rate shows its own unit (" (years)", " (ratio)") instead of " (rates)".
   std::string FixedUnit;
   const Series* SeriesData;
+  // An input column's age groups as entered ([Lage, Hage) each); a row that none of them touches
+  // and where the series is 0 has no input and shows blank, not 0. Empty: every age has a value.
+  std::vector<std::pair<int, int>> GivenAges;
   bool NumbersAllowed;
   bool RatesApply;
   bool Visible;
@@ -86,6 +89,8 @@ class Tkolomnew : public Tkolom {
  protected:
   // The rates/numbers suffix of the current mode.
   std::string RatesOrNumbersSuffix(int ratesIndex) const;
+  // A row without input (see GivenAges): its cell is made blank and true is returned.
+  bool BlankWithoutInput(const Tkolages& row, int lastAge, Teencel& cell) const;
   void SetNumber(Teencel& cell, double sum) const;
   void SetRate(Teencel& cell, double rate, bool multiply, int decimals, int ratesIndex) const;
 };

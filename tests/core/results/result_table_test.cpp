@@ -50,6 +50,29 @@ TEST_F(ResultTableTest, RowsAndTheirLabels) {
   EXPECT_EQ(Tagegroup(10, 11, 100).Label, "10");
 }
 
+// An input given for ages 0-4 only shows no 0 where it was not given; an adjusted series that
+// fills those ages shows its values there.
+TEST_F(ResultTableTest, NoInputWhereNoneWasGiven) {
+  Tdisease disease("Asthma");
+  disease.Sex = kMales;
+  for (const int v : {kPrevalence, kRemission}) {
+    disease.InputPresent[v][kMales] = true;
+    Tinputdat row;
+    row.Lage = 0;
+    row.Hage = 5;
+    row.Waarde = 0.02;
+    disease.InputRows[v][kMales].push_back(row);
+    for (int a = 0; a < 5; ++a) disease.InputSeries[v][kMales][a] = 0.02;
+  }
+  disease.InputSeries[kRemission][kMales][7] = 0.01;  // adjusted over the older ages
+  AddStandardColumns(list, disease, kMales, InputColumns::kProcessing,
+                     ColumnVisibility{{true, true, true, true, true, true, true}, {}, false}, true);
+  ASSERT_EQ(list.Columns.size(), 2u);
+  for (const auto& column : list.Columns) column->Recalculate(list, true, 2, 0);
+  EXPECT_EQ(Texts(*list.Columns[0]), (std::vector<std::string>{"0.02", "", "0.01"}));
+  EXPECT_EQ(Texts(*list.Columns[1])[1], "0.00");
+}
+
 TEST_F(ResultTableTest, PlainColumnRatesAndNumbers) {
   const Series prevalence = Make([](int a) { return 0.01 * a; });
   Tkolomnew column(list, true, true, true, &prevalence, "Prevalence", "Output");
