@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
@@ -385,6 +386,17 @@ class WindowsTest final : public QObject {
     graph.ShowGraph("Graph", "Huge");
     QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
     graph.close();
+  }
+  // A printer that last printed into a file proposes a file named after what is printed now, in
+  // the same folder; one that printed on paper is left as it is.
+  void printProposesAFileNamedAfterWhatIsPrinted() {
+    QPrinter printer;
+    ProposePrintFile(printer, "Fit of Asthma, Females");
+    QVERIFY(printer.outputFileName().isEmpty());
+    printer.setOutputFileName("/tmp/prints/graph.pdf");
+    ProposePrintFile(printer, "Males, Disease: Asthma / 5-year groups");
+    QCOMPARE(printer.outputFileName(),
+             QString("/tmp/prints/Males, Disease- Asthma - 5-year groups.pdf"));
   }
   // The smooth-and-fit "Age range" lies within the open data set's ages.
   void fitAgeRangeFollowsTheHighestAge() {

@@ -7,9 +7,11 @@
 #include <QBoxLayout>
 #include <QButtonGroup>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QValueAxis>
@@ -99,6 +101,20 @@ void SetAxisTicks(QValueAxis* axis, double maximum, double step, int decimals) {
   axis->setTickInterval(step);
   axis->setTickType(QValueAxis::TicksDynamic);
   axis->setLabelFormat(QString("%.%1f").arg(decimals));
+}
+
+void ProposePrintFile(QPrinter& printer, const QString& whatIsPrinted) {
+  const QString last = printer.outputFileName();
+  if (last.isEmpty()) return;
+  QString name = whatIsPrinted.trimmed();
+  for (QChar& c : name) {
+    if (c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' ||
+        c == '>' || c == '|') {
+      c = '-';
+    }
+  }
+  if (name.isEmpty()) name = "Kavrel";
+  printer.setOutputFileName(QFileInfo(last).absolutePath() + "/" + name + ".pdf");
 }
 
 }  // namespace kavrel

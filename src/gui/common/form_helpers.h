@@ -20,6 +20,7 @@ class QPrinter;
 class QPushButton;
 class QWidget;
 
+class QPrinter;
 class QValueAxis;
 
 namespace kavrel {
@@ -99,5 +100,10 @@ bool RunClipboardKey(const QEvent* event, Copy copy, Cut cut, Paste paste) {
 // are counted while the new range is set, so that an axis going from a small range to a large one
 // never lays out the large one at the small one's step (millions of ticks: the window froze).
 void SetAxisTicks(QValueAxis* axis, double maximum, double step, int decimals);
+
+// Before a print dialog: a printer that last printed into a file proposes a file named after
+// what is printed now ("Fit of Asthma, Females.pdf"), in the same folder, so that one print
+// never offers to overwrite another's.
+void ProposePrintFile(QPrinter& printer, const QString& whatIsPrinted);
 
 }  // namespace kavrel

@@ -175,6 +175,7 @@ void TTableForm::Print() {
   // The program's printer, as "&Printer setup" left it; a window alone prints on its own.
   QPrinter own;
   QPrinter& printer = Services().Printer != nullptr ? *Services().Printer : own;
+  ProposePrintFile(printer, windowTitle());
   QPrintDialog dialog(&printer, this);
   if (dialog.exec() == QDialog::Accepted) PrintTable(printer);
 }
