@@ -114,6 +114,9 @@ int RunCalculate(const CalculateOptions& options, std::ostream& out, std::ostrea
   if (options.intervals && !reportOnly && !intervals.Present) {
     err << NoIntervalsMessage(intervals) << '\n';
   }
+  if (options.intervals && !reportOnly && intervals.Present && intervals.Widened > 1.0) {
+    err << "Intervals: " << WidenedIntervalsMessage(intervals.Widened) << '\n';
+  }
   for (int a = 0; a <= set.maxAge && !reportOnly; ++a) {
     out << a;
     for (int v = 0; v < kVariableCount; ++v)

@@ -117,14 +117,20 @@ grep -q '^Gout2,added$' <<< "$("$cli" import "$work/Import.mdb" "$work/counts.cs
 grep -q '^Mortality,0-49,0,[^,]*,,[^,]*,[^,]*,0,49000,,$' "$work/counts-report.csv" &&
   grep -q '^Prevalence,50+,0.02,.*,640,32000,,$' "$work/counts-report.csv" ||
   { echo "counts: the report"; cat "$work/counts-report.csv" "$work/counts-log"; exit 1; }
-# Intervals: only with every input's precision; then beside each output, stored with the result
-# and listed by results (empty limits for a result without them).
-"$cli" calculate "$work/Import.mdb" --disease Gout2 --option FitMethod=1 --intervals \
+# Intervals: only with every input's precision (a remission of 0 at every age counts as given);
+# then beside each output, stored with the result and listed by results (empty limits for a
+# result without them).
+"$cli" calculate "$work/Import.mdb" --disease Gout --option FitMethod=1 --intervals \
   > "$work/no-intervals.csv" 2> "$work/no-intervals-log"
-grep -q '^No intervals: the Remission input carries no precision' "$work/no-intervals-log" &&
+grep -q '^No intervals: the Prevalence input carries no precision' "$work/no-intervals-log" &&
   head -1 "$work/no-intervals.csv" | grep -q ',RR mortality lower,RR mortality upper$' &&
   grep -q '^60,[^,]*,[^,]*,[^,]*,[^,]*,[^,]*,[^,]*,[^,]*,,,,,,,,,,,,,,$' "$work/no-intervals.csv" ||
   { echo "intervals: none without precision"; cat "$work/no-intervals-log"; exit 1; }
+"$cli" calculate "$work/Import.mdb" --disease Gout2 --option FitMethod=1 --intervals \
+  > "$work/zero-remission.csv" 2> "$work/zero-remission-log"
+! grep -q 'No intervals' "$work/zero-remission-log" &&
+  grep -q '^60,\([^,]*,\)\{7\}[0-9][^,]*,[0-9]' "$work/zero-remission.csv" ||
+  { echo "intervals: a remission of 0 without precision"; cat "$work/zero-remission-log"; exit 1; }
 sed 's/^Gout2,M10,Males,Remission,0,,0,,$/Gout2,M10,Males,Remission,0,,0,0,80000/' \
   "$work/counts.csv" > "$work/counts-all.csv"
 grep -q '^Gout2,replaced$' <<< "$("$cli" import "$work/Import.mdb" "$work/counts-all.csv")"

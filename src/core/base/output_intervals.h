@@ -18,6 +18,11 @@ struct OutputIntervals {
   // Without intervals after a fit over all ages: the variable whose input carries no precision
   // (-1 when that is not the reason).
   int WithoutPrecision = -1;
+  // The counts' deviance over its degrees of freedom (about 1 where the inputs agree as their
+  // counts allow; 0 when unknown), and the factor every interval was widened by because the
+  // inputs disagree beyond chance (1: not widened). Known after a fit, not stored.
+  double Dispersion = 0.0;
+  double Widened = 1.0;
 };
 
 }  // namespace kavrel

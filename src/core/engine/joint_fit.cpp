@@ -21,6 +21,7 @@
 #include <numeric>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <Eigen/Dense>
@@ -713,12 +714,56 @@ double NormalQuantile(double q) {
   return 0.5 * (low + high);
 }
 
+// The scale on which an output's uncertainty is carried through the model: one that maps the
+// output's possible range onto all numbers, so that no limit leaves that range. A hazard, a
+// duration and a mortality are positive (their logarithm); a prevalence lies between 0 and 1 (its
+// logit); RR mortality is 1 plus case fatality over all-cause mortality (the logarithm of what it
+// exceeds 1 by, so that its limits are those its case fatality implies). NaN outside the range.
+double OutputScale(int v, double x) {
+  if (!std::isfinite(x)) return std::numeric_limits<double>::quiet_NaN();
+  if (v == kPrevalence) {
+    return x > 0.0 && x < 1.0 ? std::log(x) - std::log1p(-x)
+                              : std::numeric_limits<double>::quiet_NaN();
+  }
+  if (v == kRRMortality) {
+    return x > 1.0 ? std::log(x - 1.0) : std::numeric_limits<double>::quiet_NaN();
+  }
+  return x > 0.0 ? std::log(x) : std::numeric_limits<double>::quiet_NaN();
+}
+
+// The output of a point y on its scale (the inverse of OutputScale).
+double FromOutputScale(int v, double y) {
+  if (v == kPrevalence) return 1.0 / (1.0 + std::exp(-y));
+  if (v == kRRMortality) return 1.0 + std::exp(y);
+  return std::exp(y);
+}
+
+// The ends of an output's possible range.
+std::pair<double, double> OutputRange(int v) {
+  constexpr double kLargest = std::numeric_limits<double>::max();
+  if (v == kPrevalence) return {0.0, 1.0};
+  if (v == kRRMortality) return {1.0, kLargest};
+  return {0.0, kLargest};
+}
+
+// The upper point of the chi-square distribution on df degrees of freedom that is exceeded with
+// probability q (Wilson and Hilferty's cube-root normal form, close enough beyond a few degrees).
+double ChiSquareAbove(double df, double q) {
+  const double z = NormalQuantile(1.0 - q);
+  const double c = 2.0 / (9.0 * df);
+  return df * std::pow(1.0 - c + z * std::sqrt(c), 3.0);
+}
+
 // The intervals of the outputs at the fit p. The penalty read as a prior on the log-hazards'
 // second differences makes the fit a posterior mode; its curvature there, J'J + l S from the
 // likelihood's residuals (Gauss-Newton), is the inverse of the log-hazards' covariance. Each
-// output's logarithm is carried through the model by its derivatives at p (the delta method), so
-// that a limit is never below zero. An output of 0 has the interval [0, 0]. Nothing when the
-// curvature cannot be had.
+// output is carried through the model by its derivatives at p (the delta method) on its own
+// scale (OutputScale), so that its limits are a function of the hazards' and stay within its
+// range. An output at the edge of its range (0, or RR mortality 1) has the interval [x, x]; so
+// do those of hazards held at what they were given as (`held`: their log-hazards take no part).
+// Where the inputs disagree beyond chance (the deviance of the counts above the upper 1 % point
+// of its chi-square), every spread grows by the root of the estimated dispersion
+// (quasi-likelihood). Nothing when the curvature cannot be had.
 // With draws > 0, also that many sets of outputs from log-hazards drawn from the same normal
 // distribution (p + L'^-1 z, z standard normal from the seed), each kept within the bounds.
 struct FitDrawing {
@@ -731,7 +776,7 @@ struct FitDrawing {
 
 OutputIntervals IntervalsOfFit(ceres::Problem& problem, const AllAgesProblem& function,
                                std::vector<double>& p, double level, int maxAge,
-                               const FitDrawing& drawing) {
+                               const FitDrawing& drawing, const std::vector<char>& held) {
   OutputIntervals intervals;
   const int count = static_cast<int>(p.size());
   const Linearised lin = Linearise(problem, function.DataCount(), count);
@@ -742,6 +787,18 @@ OutputIntervals IntervalsOfFit(ceres::Problem& problem, const AllAgesProblem& fu
   const Eigen::LLT<Eigen::MatrixXd> factor(lin.JtJ + function.WeightedPenalty() + ridge);
   if (factor.info() != Eigen::Success) return intervals;
 
+  // The dispersion: the counts' deviance over its degrees of freedom, those of the data rows
+  // less the fit's effective parameters, trace((J'J + l S)^-1 J'J).
+  int knownRows = 0;
+  for (int row = 0; row < function.DataCount(); ++row) knownRows += function.KnownRow(row) ? 1 : 0;
+  const double freedom = knownRows - factor.solve(lin.JtJ).trace();
+  double widen = 1.0;
+  if (freedom >= 3.0 && lin.SumOfSquares > ChiSquareAbove(freedom, 0.01)) {
+    widen = std::sqrt(lin.SumOfSquares / freedom);
+  }
+  intervals.Dispersion = freedom > 0.0 ? lin.SumOfSquares / freedom : 0.0;
+  intervals.Widened = widen;
+
   std::array<Series, kVariableCount> centre{};
   std::array<Series, kVariableCount> shifted{};
   function.Outputs(p.data(), centre);
@@ -749,38 +806,48 @@ OutputIntervals IntervalsOfFit(ceres::Problem& problem, const AllAgesProblem& fu
   Eigen::MatrixXd slopes = Eigen::MatrixXd::Zero(count, kVariableCount * ages);
   constexpr double kStep = 1e-5;
   for (int j = 0; j < count; ++j) {
+    if (j < static_cast<int>(held.size()) && held[static_cast<std::size_t>(j)] != 0) continue;
     const double kept = p[static_cast<std::size_t>(j)];
     p[static_cast<std::size_t>(j)] = kept + kStep;
     function.Outputs(p.data(), shifted);
     p[static_cast<std::size_t>(j)] = kept;
     for (int v = 0; v < kVariableCount; ++v) {
       for (int a = 0; a < ages; ++a) {
-        const double from = centre[static_cast<std::size_t>(v)][static_cast<std::size_t>(a)];
-        const double to = shifted[static_cast<std::size_t>(v)][static_cast<std::size_t>(a)];
-        if (from > 0.0 && to > 0.0 && std::isfinite(from) && std::isfinite(to)) {
-          slopes(j, v * ages + a) = (std::log(to) - std::log(from)) / kStep;
+        const double from =
+            OutputScale(v, centre[static_cast<std::size_t>(v)][static_cast<std::size_t>(a)]);
+        const double to =
+            OutputScale(v, shifted[static_cast<std::size_t>(v)][static_cast<std::size_t>(a)]);
+        if (std::isfinite(from) && std::isfinite(to)) {
+          slopes(j, v * ages + a) = (to - from) / kStep;
         }
       }
     }
   }
-  // Var(log output) = g' (J'J + l S)^-1 g = |L^-1 g|^2.
+  // Var(output on its scale) = g' (J'J + l S)^-1 g = |L^-1 g|^2.
   const Eigen::MatrixXd scaled = factor.matrixL().solve(slopes);
   if (!scaled.allFinite()) return intervals;
-  const double z = NormalQuantile(0.5 + 0.5 * level);
-  constexpr double kLargest = std::numeric_limits<double>::max();
+  const double z = NormalQuantile(0.5 + 0.5 * level) * widen;
   for (int v = 0; v < kVariableCount; ++v) {
+    const auto [lowest, highest] = OutputRange(v);
     for (int a = 0; a < ages; ++a) {
       const double value = centre[static_cast<std::size_t>(v)][static_cast<std::size_t>(a)];
+      const double y = OutputScale(v, value);
       const double spread = z * scaled.col(v * ages + a).norm();
-      const bool shown = value > 0.0 && std::isfinite(value) && std::isfinite(spread);
-      // An output the inputs hardly determine gets limits as far apart as numbers go, never
-      // infinite ones; a proportion's upper limit stays at or below 1.
-      const double ceiling = v == kPrevalence ? std::max(value, 1.0) : kLargest;
-      intervals.Lower[static_cast<std::size_t>(v)][static_cast<std::size_t>(a)] =
-          shown ? value * std::exp(-std::min(spread, 700.0)) : 0.0;
-      intervals.Upper[static_cast<std::size_t>(v)][static_cast<std::size_t>(a)] =
-          shown ? std::min(value * std::exp(std::min(spread, 700.0)), ceiling)
-                : (value > 0.0 ? ceiling : 0.0);
+      double& lower = intervals.Lower[static_cast<std::size_t>(v)][static_cast<std::size_t>(a)];
+      double& upper = intervals.Upper[static_cast<std::size_t>(v)][static_cast<std::size_t>(a)];
+      if (!std::isfinite(y)) {
+        // At the edge of its range (or beyond it, which the model does not give).
+        lower = upper = std::isfinite(value) ? std::clamp(value, lowest, highest) : lowest;
+      } else if (!std::isfinite(spread)) {
+        // An output the inputs hardly determine: its whole range, never infinite limits.
+        lower = lowest;
+        upper = highest;
+      } else {
+        // Within the range and around the value, whatever the rounding of the last digit.
+        const double step = std::min(spread, 700.0);
+        lower = std::clamp(FromOutputScale(v, y - step), lowest, value);
+        upper = std::clamp(FromOutputScale(v, y + step), value, highest);
+      }
     }
   }
   intervals.Present = true;
@@ -797,7 +864,10 @@ OutputIntervals IntervalsOfFit(ceres::Problem& problem, const AllAgesProblem& fu
       const Eigen::VectorXd step = factor.matrixU().solve(z);
       for (int j = 0; j < count; ++j) {
         const auto at = static_cast<std::size_t>(j);
-        drawn[at] = std::clamp(centreP(j) + step(j), drawing.Lowest[at], drawing.Highest[at]);
+        const bool fixed = at < held.size() && held[at] != 0;
+        drawn[at] = fixed
+                        ? centreP(j)
+                        : std::clamp(centreP(j) + step(j), drawing.Lowest[at], drawing.Highest[at]);
       }
       function.Outputs(drawn.data(), outputs);
       drawing.Outputs->push_back(outputs);
@@ -1114,13 +1184,23 @@ bool Tfitter::FitAllAges(UserDialogs& dialogs) {
   }
   ChosenSmoothness = smoothness;
   // Intervals are claimed only where every input that bears on the fitted hazards says how
-  // precise it is (a hazard given exactly is what it is: its own input bears on nothing).
+  // precise it is. A hazard given exactly is what it is: its own input bears on nothing. So is a
+  // remission or case fatality given as 0 at every age without precision (a chronic disease, a
+  // harmless one): it counts as given exactly, and its log-hazards take no part in the limits.
   Intervals = {};
+  const auto zeroEverywhere = [&](int v) {
+    if ((v != kRemission && v != kCaseFatality) || !d_.InputPresent[v][s]) return false;
+    const auto& rows = d_.InputRows[v][s];
+    return !rows.empty() && std::all_of(rows.begin(), rows.end(), [](const Tinputdat& row) {
+      return row.Waarde == 0.0 && !row.Precision.Known();
+    });
+  };
   const auto given = [&](int v) {
     const bool hazard =
         v == kRemission || v == kCaseFatality || (v == kIncidence && d_.IncidenceIsHazard);
-    return hazard && std::find(ParamVar.begin(), ParamVar.begin() + ParamCount, v) ==
-                         ParamVar.begin() + ParamCount;
+    return (hazard && std::find(ParamVar.begin(), ParamVar.begin() + ParamCount, v) ==
+                          ParamVar.begin() + ParamCount) ||
+           zeroEverywhere(v);
   };
   const bool everyPrecision = std::all_of(terms.begin(), terms.end(), [&](const GroupTerm& t) {
     return t.Precision.Known() || t.Root <= 0.0 || given(t.Variable);
@@ -1139,9 +1219,14 @@ bool Tfitter::FitAllAges(UserDialogs& dialogs) {
       drawing.Lowest.push_back(problem.GetParameterLowerBound(p.data(), j));
       drawing.Highest.push_back(problem.GetParameterUpperBound(p.data(), j));
     }
+    std::vector<char> held(static_cast<std::size_t>(parameterCount), 0);
+    for (int k = 0; k < ParamCount; ++k) {
+      if (!zeroEverywhere(ParamVar[k])) continue;
+      for (int j = 0; j < n; ++j) held[static_cast<std::size_t>(k * n + j)] = 1;
+    }
     Draws.clear();
     Intervals =
-        IntervalsOfFit(problem, *problemFunction, p, options.IntervalLevel, maxAge, drawing);
+        IntervalsOfFit(problem, *problemFunction, p, options.IntervalLevel, maxAge, drawing, held);
   }
   // The hazards of the best point found (the solver leaves it in p).
   problemFunction->SetHazards(p.data());

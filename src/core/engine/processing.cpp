@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/base/messages_log.h"
+#include "core/base/number_text.h"
 #include "core/base/user_dialogs.h"
 #include "core/engine/disease_store.h"
 #include "core/engine/fit_report.h"
@@ -119,6 +120,20 @@ std::string NoIntervalsMessage(const OutputIntervals& intervals) {
   return message;
 }
 
+std::string WidenedIntervalsMessage(double factor, char decimalSeparator) {
+  return "the inputs disagree more than their counts allow: intervals widened by a factor " +
+         NumberText(factor, 2, decimalSeparator);
+}
+
+std::string IntervalsNote(const OutputIntervals& intervals, char decimalSeparator) {
+  if (intervals.Present) {
+    return intervals.Widened > 1.0
+               ? "Intervals: " + WidenedIntervalsMessage(intervals.Widened, decimalSeparator)
+               : std::string();
+  }
+  return intervals.WithoutPrecision >= 0 ? NoIntervalsMessage(intervals) : std::string();
+}
+
 bool RunCalculation(Tdisease& disease, const ModelEnvironment& env, const CalcOptions& options,
                     UserDialogs& dialogs, FitReport* report) {
   const int s = disease.Sex;
@@ -159,6 +174,12 @@ bool RunCalculation(Tdisease& disease, const ModelEnvironment& env, const CalcOp
   }
   disease.CopyToOutput();
   disease.Calculated[s] = true;
+  const OutputIntervals& intervals = disease.Intervals[static_cast<std::size_t>(s)];
+  if (intervals.Present && intervals.Widened > 1.0) {
+    env.Log.AddMessage("Fit of " + disease.DiseaseName + ", " +
+                       std::string(kSexNames.at(static_cast<std::size_t>(s))) + ": " +
+                       WidenedIntervalsMessage(intervals.Widened));
+  }
   // A fit that misses an input group by more than the threshold is said in the log.
   const double threshold = options.FitReportPercent / 100.0;
   if (threshold > 0.0 || report != nullptr) {

@@ -21,6 +21,12 @@ namespace kavrel {
 
 // Said where intervals would be shown but the calculation gave none: why not.
 std::string NoIntervalsMessage(const OutputIntervals& intervals);
+// Said beside intervals widened because the inputs disagree beyond their counts' chance:
+// "the inputs disagree more than their counts allow: intervals widened by a factor 2.3".
+std::string WidenedIntervalsMessage(double factor, char decimalSeparator = '.');
+// What a person should know of a result's intervals: why there are none (when the fit says why),
+// or that they were widened; empty when there is nothing to say.
+std::string IntervalsNote(const OutputIntervals& intervals, char decimalSeparator = '.');
 inline constexpr std::string_view kInsufficientInputMessage =
     "There is insufficient input to calculate results. Add a variable first";
 

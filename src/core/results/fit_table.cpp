@@ -8,6 +8,7 @@
 #include "core/base/number_text.h"
 #include "core/engine/disease.h"
 #include "core/engine/fit_report.h"
+#include "core/engine/processing.h"
 
 namespace kavrel {
 
@@ -22,6 +23,7 @@ TableText FitReportTable(const Tdisease& disease, int sex, int maxAge,
   text.Decimals.assign(text.Headers.size(), 0);
   text.Sex = sex;
   if (!disease.Calculated[sex]) return text;
+  text.Note = IntervalsNote(disease.Intervals[static_cast<std::size_t>(sex)]);
   const FitReport report = BuildFitReport(disease, sex, maxAge, population);
   const auto beyondRows = report.Beyond(thresholdPercent / 100.0);
   for (const FitReportRow& row : report.Rows) {

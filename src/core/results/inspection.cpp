@@ -83,7 +83,9 @@ TableText InspectionWindow::Table(const TableRequest& request) const {
       list, *disease_, sex_, Original ? InputColumns::kOriginal : InputColumns::kAdjusted,
       ColumnVisibility{env_.View.InputVisible, env_.View.OutputVisible, request.Limits},
       request.Hazards);
-  return RecalculateTable(list, request);
+  TableText text = RecalculateTable(list, request);
+  text.Note = LimitsNote(*disease_, sex_, request.Limits, '.');
+  return text;
 }
 
 TableText InspectionWindow::FitTable() const {

@@ -6,6 +6,7 @@
 
 #include "core/agesched/age_groups.h"
 #include "core/engine/disease.h"
+#include "core/engine/processing.h"
 
 namespace kavrel {
 
@@ -374,6 +375,15 @@ void AddStandardColumns(Tkolomlijst& list, const Tdisease& disease, int sex, Inp
   });
   Add<Tkolomnewonset>(list, visible.Output[kVariableCount], false, true, &out[kPrevalence][sex],
                       &out[kIncidence][sex], std::string("Age of onset"), group);
+}
+
+std::string LimitsNote(const Tdisease& disease, int sex, bool limits, char decimalSeparator) {
+  if (!limits || !disease.Calculated[sex]) return {};
+  const OutputIntervals& intervals = disease.Intervals[static_cast<std::size_t>(sex)];
+  const std::string note = IntervalsNote(intervals, decimalSeparator);
+  if (!note.empty() || intervals.Present) return note;
+  return "No limits: this result has no intervals. The fit over all ages gives them when every "
+         "input it uses carries its precision (Count and Denominator, or Lower and Upper)";
 }
 
 TableText BuildTableText(const Tkolomlijst& list, int decimals) {

@@ -235,8 +235,13 @@ struct TableText {
   std::vector<int> Decimals;                   // display decimals per column
   int Sex = kMales;
   PrintLayout Print;  // every column, visible or not, in the printed blocks (no page header)
+  // Said under the table: why limits asked for are missing, or that they were widened.
+  std::string Note;
 };
 TableText BuildTableText(const Tkolomlijst& list, int decimals);
+// The note under a result table of the disease's sex whose limits are asked for (`limits`): why
+// its result has none, or that they were widened; empty when there is nothing to say.
+std::string LimitsNote(const Tdisease& disease, int sex, bool limits, char decimalSeparator);
 // The groups a table is built on: the window's own, else the tables' groups, else five-year
 // groups.
 Tagegrouplist ChooseTableGroups(const TableRequest& request, const Tagegrouplist* tableGroups,

@@ -88,6 +88,11 @@ std::string ProcessingWindow::MethodNote() const {
               NumberText(100.0 * d.FitPlainError, 2, env_.DecimalSeparator) + " %";
     }
   }
+  if (std::isfinite(d.FitSmoothness) && d.Calculated[Sex()]) {
+    const std::string intervals =
+        IntervalsNote(d.Intervals[static_cast<std::size_t>(Sex())], env_.DecimalSeparator);
+    if (!intervals.empty()) note += '\n' + intervals;
+  }
   if (otherSexMethod_ >= 0 && otherSexMethod_ != env_.Options.FitMethod) {
     const int other = Sex() == kMales ? kFemales : kMales;
     note += '\n';
@@ -291,7 +296,9 @@ TableText ProcessingWindow::Table(const TableRequest& request) const {
       list, d, Sex(), InputColumns::kProcessing,
       ColumnVisibility{env_.View.InputVisible, env_.View.OutputVisible, request.Limits},
       request.Hazards);
-  return RecalculateTable(list, request);
+  TableText text = RecalculateTable(list, request);
+  text.Note = LimitsNote(d, Sex(), request.Limits, env_.DecimalSeparator);
+  return text;
 }
 
 std::vector<PlotLine> ProcessingWindow::GraphLines() const {

@@ -53,6 +53,7 @@ TTableForm::TTableForm(std::string title, Builder builder, QWidget* parent,
       outputRates_(new QComboBox),
       options_(new QGroupBox("Options")),
       groupsLabel_(new QLabel),
+      note_(new QLabel),
       optionsButton_(new QPushButton("&Options")),
       close_(new QPushButton("&Close")) {
   setAttribute(Qt::WA_DeleteOnClose);
@@ -108,6 +109,9 @@ TTableForm::TTableForm(std::string title, Builder builder, QWidget* parent,
   buttons->addWidget(close_);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(view_);
+  note_->setWordWrap(true);
+  note_->hide();
+  layout->addWidget(note_);
   layout->addLayout(controls);
   layout->addWidget(options_);
   layout->addLayout(buttons);
@@ -421,6 +425,8 @@ void TTableForm::Recompute() {
   }
   model_->Reload();
   view_->resizeColumnsToContents();
+  note_->setText(QString::fromStdString(text.Note));
+  note_->setVisible(!text.Note.empty());
   setWindowTitle(QString::fromStdString(
       plain_ ? title_ : TableCaption(title_, request.Numbers, request.RatesIndex)));
 }

@@ -95,6 +95,7 @@ class TTableForm final : public QWidget {
   QCheckBox* limits_;
   QGroupBox* options_;
   QLabel* groupsLabel_;
+  QLabel* note_;  // why limits are missing, or that they were widened
   QPushButton* optionsButton_;
   QPushButton* close_;
   bool plain_ = false;

@@ -46,6 +46,11 @@ struct Simulation {
   // that contradict the truth are followed some way).
   double Tolerance = 0.10;
   int LastAge = kMaxAge;  // the inputs stop here
+  // Extra variation between groups: each group's count varies this many times as much as
+  // chance alone would make it (a rate that itself varies from group to group; 1 for none).
+  double Dispersion = 1.0;
+  // A remission of 0 is marked "Exact" (else given as a plain 0 at every age).
+  bool RemissionExact = true;
 };
 
 std::string Describe(const ::testing::TestParamInfo<Simulation>& info) {
@@ -85,16 +90,37 @@ class CountsFit {
         const int hage = std::min(lage + sim.Width, sim.LastAge + 1);
         double count = 0.0;
         double denominator = 0.0;
+        // The group's own factor on its rate: gamma with mean 1, its variance chosen so that the
+        // count's variance is Dispersion times the chance variance.
+        double expected = 0.0;
+        for (int a = lage; a < hage; ++a) {
+          const double n =
+              std::round(persons[a] * (healthyOnly ? 1.0 - truth_[kPrevalence][kMales][a] : 1.0));
+          expected += rate[a] * n * (v == kPrevalence ? 1.0 - rate[a] : 1.0);
+        }
+        double factor = 1.0;
+        if (sim.Dispersion > 1.0 && expected > 0.0) {
+          double spread = (sim.Dispersion - 1.0) / expected;  // variance of the factor
+          if (v == kPrevalence) {
+            // A factor on a proportion: its chance variance is the binomial's.
+            double mean = 0.0;
+            for (int a = lage; a < hage; ++a) mean += rate[a] * persons[a];
+            spread = (sim.Dispersion - 1.0) * expected / (mean * mean);
+          }
+          std::gamma_distribution<double> draw(1.0 / spread, spread);
+          factor = draw(random);
+        }
         for (int a = lage; a < hage; ++a) {
           const double n =
               std::round(persons[a] * (healthyOnly ? 1.0 - truth_[kPrevalence][kMales][a] : 1.0));
           denominator += n;
           if (v == kMortality && sim.NoDeathsAt48To54 && a >= 48 && a <= 54) continue;
           if (v == kPrevalence) {
-            std::binomial_distribution<long> draw(static_cast<long>(n), rate[a]);
+            std::binomial_distribution<long> draw(static_cast<long>(n),
+                                                  std::min(rate[a] * factor, 1.0));
             count += static_cast<double>(draw(random));
           } else {
-            std::poisson_distribution<long> draw(rate[a] * n);
+            std::poisson_distribution<long> draw(rate[a] * factor * n);
             count += static_cast<double>(draw(random));
           }
         }
@@ -125,7 +151,7 @@ class CountsFit {
     options_.FitMethod = 1;
     options_.MaximumValue[0] = std::string(1, '1');
     options_.PrevalenceAtBirth = false;
-    options_.Exact = {false, sim.Remission == 0.0, false};
+    options_.Exact = {false, sim.Remission == 0.0 && sim.RemissionExact, false};
   }
 
   ModelEnvironment Env() {
@@ -156,6 +182,9 @@ class CountsFit {
   SimplexSettings simplex_;
   ProcessingWindowState processing_;
   PerVariableAndSex<Series> truth_{};
+
+ public:
+  double AllCause(int a) const { return allCause_[kMales][a]; }
 };
 
 class CountsFitTest : public ::testing::TestWithParam<Simulation> {};
@@ -266,9 +295,14 @@ INSTANTIATE_TEST_SUITE_P(
     Describe);
 
 // How often the fit's 95 % intervals cover the true incidence and case fatality, over many sets
-// of five-year count inputs drawn from the same hazards. KAVREL_COVERAGE_SETS sets the number of
-// sets (200 by default; 40 in a debugging build, with a bound that allows for their chance).
-TEST(CountsFitIntervalsTest, CoverTheTruth) {
+// of five-year count inputs drawn from the same hazards: counts as chance makes them, and counts
+// that vary between groups four times as much (the fit must see it and widen its intervals).
+// KAVREL_COVERAGE_SETS sets the number of sets (200 by default; 40 in a debugging build, with a
+// bound that allows for their chance).
+class CoverageTest : public ::testing::TestWithParam<double> {};
+
+TEST_P(CoverageTest, CoverTheTruth) {
+  const double dispersion = GetParam();
   const char* asked = std::getenv("KAVREL_COVERAGE_SETS");
 #ifdef NDEBUG
   constexpr int kDefaultSets = 200;
@@ -279,13 +313,18 @@ TEST(CountsFitIntervalsTest, CoverTheTruth) {
   const int ages[] = {40, 60, 80};
   std::array<std::array<int, 3>, 2> covered{};  // incidence, case fatality by age
   double widest = 0.0;
+  int widened = 0;
+  double dispersions = 0.0;
   for (int k = 0; k < sets; ++k) {
     Simulation sim{"FiveYears", 5};
     sim.Seed = 1000 + static_cast<unsigned>(k);
+    sim.Dispersion = dispersion;
     CountsFit fit(sim);
     ASSERT_TRUE(fit.Calculate());
     const OutputIntervals& intervals = fit.disease.Intervals[kMales];
     ASSERT_TRUE(intervals.Present) << "set " << k;
+    widened += intervals.Widened > 1.0 ? 1 : 0;
+    dispersions += intervals.Dispersion;
     for (int i = 0; i < 3; ++i) {
       const int a = ages[i];
       const double truth[2] = {TrueIncidence(a), TrueCaseFatality(a)};
@@ -307,14 +346,30 @@ TEST(CountsFitIntervalsTest, CoverTheTruth) {
   for (int h = 0; h < 2; ++h) {
     for (int i = 0; i < 3; ++i) {
       const double share = static_cast<double>(covered[h][i]) / sets;
-      std::printf("[ figures  ] %s at %d: covered in %.1f %% of %d sets\n",
-                  h == 0 ? "incidence" : "case fatality", ages[i], 100.0 * share, sets);
+      std::printf("[ figures  ] dispersion %g, %s at %d: covered in %.1f %% of %d sets\n",
+                  dispersion, h == 0 ? "incidence" : "case fatality", ages[i], 100.0 * share, sets);
       EXPECT_GE(share, std::min(0.90, 0.95 - spread)) << h << " at " << ages[i];
       EXPECT_LE(share, std::max(0.98, 0.95 + spread)) << h << " at " << ages[i];
     }
   }
-  std::printf("[ figures  ] widest interval: upper %.2f times lower\n", widest);
+  std::printf(
+      "[ figures  ] dispersion %g: widest interval upper %.2f times lower; intervals widened in "
+      "%d of %d sets; mean estimated dispersion %.2f\n",
+      dispersion, widest, widened, sets, dispersions / sets);
+  // Counts that agree as chance allows are rarely taken for disagreeing; counts that disagree
+  // four times as much nearly always are.
+  if (dispersion == 1.0) {
+    EXPECT_LE(widened, std::max(2, sets / 10));
+  } else {
+    EXPECT_GE(widened, sets * 9 / 10);
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Counts, CoverageTest, ::testing::Values(1.0, 4.0),
+                         [](const ::testing::TestParamInfo<double>& info) {
+                           return std::string(info.param == 1.0 ? "AsChanceAllows"
+                                                                : "FourTimesOverdispersed");
+                         });
 
 // A fit gives the same intervals whether it runs alone or beside others on their own threads.
 TEST(CountsFitIntervalsTest, SameOnEveryThread) {
@@ -347,6 +402,71 @@ TEST(CountsFitIntervalsTest, NoneWithoutPrecision) {
   }
   ASSERT_TRUE(fit.Calculate());
   EXPECT_FALSE(fit.disease.Intervals[kMales].Present);
+}
+
+// Every output's limits lie within what the output can be and around its value: a prevalence
+// within 0 and 1, a hazard, duration or mortality above 0, RR mortality at least 1 and just what
+// its case fatality's limits imply (1 + case fatality / all-cause mortality). A small area's
+// counts give wide intervals, where a limit made on the wrong scale leaves its range first.
+TEST(CountsFitIntervalsTest, LimitsStayWithinEachOutputsRange) {
+  for (const double persons : {20000.0, 400.0}) {
+    Simulation sim{"FiveYears", 5};
+    sim.Persons = persons;
+    CountsFit fit(sim);
+    ASSERT_TRUE(fit.Calculate()) << persons << " persons";
+    const OutputIntervals& intervals = fit.disease.Intervals[kMales];
+    ASSERT_TRUE(intervals.Present) << persons << " persons";
+    for (int v = 0; v < kVariableCount; ++v) {
+      for (int a = 0; a <= kMaxAge; ++a) {
+        const double value = fit.disease.OutputSeries[v][kMales][a];
+        const double lower = intervals.Lower[v][a];
+        const double upper = intervals.Upper[v][a];
+        SCOPED_TRACE(std::string(kVariableDisplayNames[v]) + " at " + std::to_string(a) + ", " +
+                     std::to_string(static_cast<int>(persons)) + " persons");
+        ASSERT_TRUE(std::isfinite(lower) && std::isfinite(upper));
+        EXPECT_LE(lower, value);
+        EXPECT_GE(upper, value);
+        EXPECT_GE(lower, v == kRRMortality ? 1.0 : 0.0);
+        if (v == kPrevalence) {
+          EXPECT_LE(upper, 1.0);
+        }
+      }
+    }
+    // RR mortality's limits are its case fatality's, through the same function.
+    for (const int a : {0, 20, 50, 80}) {
+      const double m = fit.AllCause(a);
+      EXPECT_NEAR(intervals.Lower[kRRMortality][a], 1.0 + intervals.Lower[kCaseFatality][a] / m,
+                  1e-6 * intervals.Upper[kRRMortality][a])
+          << a;
+      EXPECT_NEAR(intervals.Upper[kRRMortality][a], 1.0 + intervals.Upper[kCaseFatality][a] / m,
+                  1e-6 * intervals.Upper[kRRMortality][a])
+          << a;
+    }
+  }
+}
+
+// A remission given as 0 at every age without precision and without "Exact" (how a chronic
+// disease is usually entered) is taken as given: the other outputs get their intervals, and
+// remission's own are its value.
+TEST(CountsFitIntervalsTest, RemissionOfZeroCountsAsGiven) {
+  Simulation sim{"FiveYears", 5};
+  sim.RemissionExact = false;
+  CountsFit fit(sim);
+  ASSERT_TRUE(fit.Calculate());
+  const OutputIntervals& intervals = fit.disease.Intervals[kMales];
+  ASSERT_TRUE(intervals.Present);
+  CountsFit exact(Simulation{"FiveYears", 5});
+  ASSERT_TRUE(exact.Calculate());
+  for (const int a : {40, 60, 80}) {
+    const double value = fit.disease.OutputSeries[kRemission][kMales][a];
+    EXPECT_LT(value, 1e-5);  // held at what the plain 0 pulls it to
+    EXPECT_EQ(intervals.Lower[kRemission][a], value);
+    EXPECT_EQ(intervals.Upper[kRemission][a], value);
+    // As wide as with remission marked exact.
+    const double width = intervals.Upper[kIncidence][a] / intervals.Lower[kIncidence][a];
+    const OutputIntervals& held = exact.disease.Intervals[kMales];
+    EXPECT_NEAR(width, held.Upper[kIncidence][a] / held.Lower[kIncidence][a], 0.05 * width) << a;
+  }
 }
 
 }  // namespace

@@ -256,6 +256,45 @@ TEST_F(ResultTableTest, LimitsBesideTheOutputs) {
   }
 }
 
+// A table whose limits are asked for says why they are missing, or that they were widened, in
+// the reader's decimal separator; nothing when the limits are there as they are, or not asked for.
+TEST(LimitsNoteTest, SaysWhatTheLimitsAre) {
+  struct Case {
+    const char* Name;
+    bool Calculated;
+    bool Limits;
+    bool Present;
+    int WithoutPrecision;
+    double Widened;
+    const char* Expected;  // a part of the note; "" for no note
+  };
+  const Case cases[] = {
+      {"limits as they are", true, true, true, -1, 1.0, ""},
+      {"not asked for", true, false, false, kRemission, 1.0, ""},
+      {"not calculated", false, true, false, -1, 1.0, ""},
+      {"widened", true, true, true, -1, 2.34,
+       "the inputs disagree more than their counts allow: intervals widened by a factor 2,3"},
+      {"remission without precision", true, true, false, kRemission, 1.0,
+       "No intervals: the Remission input carries no precision"},
+      {"reason unknown (a stored result)", true, true, false, -1, 1.0,
+       "No limits: this result has no intervals"},
+  };
+  for (const Case& c : cases) {
+    Tdisease disease("Asthma");
+    disease.Calculated[kMales] = c.Calculated;
+    OutputIntervals& intervals = disease.Intervals[kMales];
+    intervals.Present = c.Present;
+    intervals.WithoutPrecision = c.WithoutPrecision;
+    intervals.Widened = c.Widened;
+    const std::string note = LimitsNote(disease, kMales, c.Limits, ',');
+    if (std::string(c.Expected).empty()) {
+      EXPECT_EQ(note, "") << c.Name;
+    } else {
+      EXPECT_NE(note.find(c.Expected), std::string::npos) << c.Name << ": " << note;
+    }
+  }
+}
+
 TEST(FiveYearGroupsTest, Labels) {
   const auto groups = FiveYearGroups(100, "5-year groups");
   ASSERT_EQ(groups.Groups.size(), 21u);
