@@ -8,9 +8,12 @@
 
 namespace kavrel {
 
-// A field, quoted only when it holds a separator, a quote or a line break.
-inline std::string CsvField(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+// A field, quoted only when it holds the delimiter, a quote or a line break (or always, when
+// `always`), its quotes doubled.
+inline std::string CsvField(const std::string& text, char delimiter = ',', bool always = false) {
+  if (!always && text.find_first_of(std::string{delimiter, '"', '\r', '\n'}) == std::string::npos) {
+    return text;
+  }
   std::string quoted = "\"";
   for (char c : text) {
     quoted += c;

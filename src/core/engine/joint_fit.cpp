@@ -861,7 +861,8 @@ OutputIntervals IntervalsOfFit(ceres::Problem& problem, const AllAgesProblem& fu
     for (int k = 0; k < drawing.Count; ++k) {
       Eigen::VectorXd z(count);
       for (int j = 0; j < count; ++j) z(j) = normal(random);
-      const Eigen::VectorXd step = factor.matrixU().solve(z);
+      // Drawn as widely as the limits are made.
+      const Eigen::VectorXd step = widen * factor.matrixU().solve(z);
       for (int j = 0; j < count; ++j) {
         const auto at = static_cast<std::size_t>(j);
         const bool fixed = at < held.size() && held[at] != 0;

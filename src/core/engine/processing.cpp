@@ -113,6 +113,11 @@ std::string NoIntervalsMessage(const OutputIntervals& intervals) {
     message.append("the ")
         .append(kVariableDisplayNames[static_cast<std::size_t>(intervals.WithoutPrecision)])
         .append(" input carries no precision; ");
+    if (intervals.WithoutPrecision == kRemission || intervals.WithoutPrecision == kCaseFatality) {
+      message.append(
+          "a remission or case fatality of 0 at every age (a chronic or a harmless "
+          "disease) counts as given; ");
+    }
   }
   message.append(
       "the fit over all ages gives intervals only when every input it uses carries its precision "

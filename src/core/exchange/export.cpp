@@ -154,7 +154,10 @@ void Texportgengen::WriteTable() {
 Texporttxt::Texporttxt(const ExportWindowState& window, const Tagegrouplist& groups,
                        ExportContext& context, const std::string& path)
     : Texportgengen(window, groups, context), path_(path), temporary_(TemporaryName(path)) {
-  text_ = "\"Kavrel output, date: " + context.Date + ", time: " + context.Time + "\"\r\n\r\n";
+  const char comma = window_.DecimalSeparator == ',' ? ';' : ',';
+  lines_.push_back(
+      {CsvField("Kavrel output, date: " + context.Date + ", time: " + context.Time, comma, true)});
+  lines_.emplace_back();
 }
 
 Texporttxt::~Texporttxt() {
@@ -163,16 +166,10 @@ Texporttxt::~Texporttxt() {
 }
 
 void Texporttxt::WriteOneTable() {
-  // Fields joined by the delimiter, none after the last. Where the decimal separator is a comma
-  // the fields are parted by semicolons, as spreadsheets of such locales read them.
+  // Where the decimal separator is a comma the fields are parted by semicolons, as spreadsheets
+  // of such locales read them.
   const char comma = window_.DecimalSeparator == ',' ? ';' : ',';
-  const auto line = [&](const std::vector<std::string>& fields) {
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-      if (i > 0) text_ += comma;
-      text_ += fields[i];
-    }
-    text_ += "\r\n";
-  };
+  const auto text = [&](const std::string& value) { return CsvField(value, comma); };
   const auto number = [&](const Teencel& cell, int decimals) {
     std::string shown = window_.FullPrecision && std::isfinite(cell.Shown)
                             ? ShortestNumber(cell.Shown)
@@ -180,34 +177,46 @@ void Texporttxt::WriteOneTable() {
     if (window_.DecimalSeparator != '.') std::replace(shown.begin(), shown.end(), '.', ',');
     return shown;
   };
-  line({"\"Disease: " + ValidUtf8(disease_->DiseaseName) +
-        ", ICD codes: " + ValidUtf8(disease_->ICDcode) + "\""});
-  if (!title_.empty()) line({"\"" + title_ + "\""});
-  line({"", "\"" + std::string(kSexNames[Sex]) + "\""});
-  std::vector<std::string> groups{""}, captions{columns_.AgeColumn.Caption}, units{""};
+  lines_.push_back({CsvField("Disease: " + ValidUtf8(disease_->DiseaseName) +
+                                 ", ICD codes: " + ValidUtf8(disease_->ICDcode),
+                             comma, true)});
+  if (!title_.empty()) lines_.push_back({CsvField(title_, comma, true)});
+  lines_.push_back({"", CsvField(std::string(kSexNames[Sex]), comma, true)});
+  std::vector<std::string> groups{""}, captions{text(columns_.AgeColumn.Caption)}, units{""};
   for (const auto& column : columns_.Columns) {
-    groups.push_back(column->Group);
-    captions.push_back(column->Caption);
-    units.push_back(column->UnitSuffix);
+    groups.push_back(text(column->Group));
+    captions.push_back(text(column->Caption));
+    units.push_back(text(column->UnitSuffix));
   }
-  line(groups);
-  line(captions);
-  line(units);
+  lines_.push_back(std::move(groups));
+  lines_.push_back(std::move(captions));
+  lines_.push_back(std::move(units));
   for (std::size_t r = 0; r < columns_.Rows.size(); ++r) {
-    std::vector<std::string> fields{RowLabel(r)};
+    std::vector<std::string> fields{text(RowLabel(r))};
     for (const auto& column : columns_.Columns) {
       fields.push_back(number(column->Cells[r], column->ShowingNumbers ? 0 : window_.Decimals));
     }
-    line(fields);
+    lines_.push_back(std::move(fields));
   }
-  text_ += "\r\n";
+  lines_.emplace_back();
 }
 
 void Texporttxt::Finish() {
   {
     std::ofstream out(temporary_, std::ios::binary | std::ios::trunc);
     if (!out) throw InOutError("Cannot create " + path_);
-    out << text_;
+    const char comma = window_.DecimalSeparator == ',' ? ';' : ',';
+    std::size_t width = 1;
+    for (const auto& line : lines_) width = std::max(width, line.size());
+    std::string text;
+    for (const auto& line : lines_) {
+      for (std::size_t i = 0; i < width; ++i) {
+        if (i > 0) text += comma;
+        if (i < line.size()) text += line[i];
+      }
+      text += "\r\n";
+    }
+    out << text;
     if (!out.flush()) throw InOutError("Cannot write " + path_);
   }
   PutInPlace(temporary_, path_);

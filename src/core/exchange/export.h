@@ -164,7 +164,9 @@ class Texporttxt final : public Texportgengen {
  private:
   std::string path_;
   std::string temporary_;
-  std::string text_;
+  // The file's lines as their fields, quoted where they must be; written out in Finish, each
+  // padded with empty fields to the widest line, so that every line has the same field count.
+  std::vector<std::vector<std::string>> lines_;
 };
 
 class Texportxls final : public Texportgengen {

@@ -16,9 +16,27 @@
 #include "core/store/data_kavrel.h"
 #include "core/store/layout.h"
 #include "store/store_fixture.h"
+#include "support/strict_csv.h"
 
 namespace kavrel {
 namespace {
+
+// The text with each line's padding (empty fields after its last) taken off, and whether a strict
+// reader finds one field count on every line.
+std::string Unpadded(const std::string& text, char delimiter = ',') {
+  std::string out;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) end = text.size();
+    std::size_t last = end;
+    while (last > start && text[last - 1] == delimiter) --last;
+    out.append(text, start, last - start);
+    if (end < text.size()) out += "\r\n";
+    start = end + 2;
+  }
+  return out;
+}
 
 namespace fs = std::filesystem;
 
@@ -106,7 +124,10 @@ TEST_F(ExportTest, TextFileAllDiseasesBothModes) {
   const std::string file = dir.File("out.csv");
   ASSERT_TRUE(RunExport(window, groups, file, context));
   EXPECT_FALSE(fs::exists(file + ".part"));
-  const std::string text = ReadAll(file);
+  const std::string padded = ReadAll(file);
+  const auto strict = testing::ReadStrictCsv(padded);
+  EXPECT_EQ(strict.Error, "");
+  const std::string text = Unpadded(padded);
   EXPECT_EQ(text.rfind("\"Kavrel output, date: 10-12-2026, time: 12:00\"\r\n\r\n", 0), 0u);
   const auto count = [&text](const std::string& what) {
     std::size_t n = 0;
@@ -446,13 +467,18 @@ TEST_F(ExportTest, DecimalCommaFilesPartFieldsBySemicolons) {
     auto context = Context();
     const std::string file = dir.File(separator == ',' ? "comma.csv" : "period.csv");
     ASSERT_TRUE(RunExport(window, groups, file, context));
-    const std::string text = ReadAll(file);
+    const std::string padded = ReadAll(file);
     const std::string field(1, separator == ',' ? ';' : ',');
+    EXPECT_EQ(testing::ReadStrictCsv(padded, field[0]).Error, "");
+    const std::string text = Unpadded(padded, field[0]);
     EXPECT_NE(text.find("\r\n0-4" + field + (separator == ',' ? "0,002" : "0.002") + field),
               std::string::npos)
         << text.substr(0, 400);
     EXPECT_NE(text.find(field + "\"Males\"\r\n"), std::string::npos);
-    EXPECT_EQ(text.find(field + "\r\n"), std::string::npos);  // no empty last field
+    // The widest lines, the tables' own, have no empty last field.
+    const std::size_t row = padded.find("\r\n0-4" + field);
+    ASSERT_NE(row, std::string::npos);
+    EXPECT_NE(padded[padded.find("\r\n", row + 2) - 1], field[0]);
     if (separator == ',') {
       EXPECT_EQ(text.find("0.0"), std::string::npos);
     }
@@ -483,7 +509,7 @@ TEST_F(ExportTest, AnalysesFollowEachDiseaseAndSex) {
   };
   window.Format = ExportFormat::kCsv;
   ASSERT_TRUE(RunExport(window, groups, dir.File("with.csv"), context));
-  const std::string text = ReadAll(dir.File("with.csv"));
+  const std::string text = Unpadded(ReadAll(dir.File("with.csv")));
   EXPECT_EQ(asked.size(), 2u);  // men and women
   EXPECT_EQ(asked.front(), std::make_pair(true, false));
   const std::size_t own = text.find("\"Disease: Asthma, ICD codes: X00 \"\r\n,\"Males\"");
