@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QAreaSeries>
 #include <QButtonGroup>
 #include <QChart>
 #include <QChartView>
@@ -15,13 +16,16 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QGroupBox>
 #include <QImage>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLegend>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QListWidget>
+#include <QLogValueAxis>
 #include <QMenu>
 #include <QPointer>
 #include <QPrinter>
@@ -36,6 +40,7 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QValueAxis>
 
 #include "core/agesched/age_groups.h"
 #include "core/agesched/age_schedule.h"
@@ -349,6 +354,70 @@ class ProcessFormTest final : public QObject {
   }
 
   // "Save as picture": a PNG at the chosen resolution, an SVG drawing and a PDF page, read back.
+  // A graph keeps what it draws within its axes (a picture drawn without clipping, SVG, shows
+  // it so), names every line in full, shows the ages asked for (an uncertainty graph stops at 95
+  // when the highest ages dwarf the rest) and reads on a logarithmic scale.
+  void graphKeepsWithinItsAxes() {
+    Series central{};
+    Series lower{};
+    Series upper{};
+    Series other{};
+    for (int a = 0; a <= 100; ++a) {
+      central[a] = a > 95 ? 1.0 : 0.001 * a;  // the top ages dwarf the rest; 0 at age 0
+      lower[a] = 0.5 * central[a];
+      upper[a] = 100.0 * central[a];  // an interval the inputs hardly determine
+      other[a] = 0.01;
+    }
+    TGrafForm graph(100);
+    graph.TrimDwarfingTop = true;
+    PlotLine band{"Case fatality (o)", &central};
+    band.BandLower = &lower;
+    band.BandUpper = &upper;
+    PlotLine right{"Remission of a long-lasting condition (o)", &other};
+    right.RightAxis = true;
+    graph.SetLines({band, right});
+    graph.ShowGraph("Disease: Test, Males", "Uncertainty intervals for Case fatality");
+    QTest::qWait(50);
+    QCOMPARE(graph.LastAgeBox()->value(), 95);
+    const auto within = [&](int k) {
+      const QValueAxis* axis = qobject_cast<QValueAxis*>(graph.VerticalAxis(false));
+      for (QLineSeries* edge : {graph.Band(k)->lowerSeries(), graph.Band(k)->upperSeries()}) {
+        for (const QPointF& point : edge->points()) {
+          if (point.y() > axis->max() + 1e-12 || point.y() < axis->min() - 1e-12) return false;
+          if (point.x() < graph.FirstAgeBox()->value() || point.x() > graph.LastAgeBox()->value())
+            return false;
+        }
+      }
+      return true;
+    };
+    QVERIFY(within(0));
+    // Every label whole: the legend is as wide as its longest label and its marker.
+    const QFontMetricsF metrics(graph.Legend()->font());
+    QVERIFY(graph.Legend()->geometry().width() >=
+            metrics.horizontalAdvance("Remission of a long-lasting condition (o) (right axis)"));
+    QVERIFY(graph.Legend()->geometry().right() <= graph.Chart()->geometry().width() + 1.0);
+    // The ages the user sets.
+    graph.FirstAgeBox()->setValue(20);
+    graph.LastAgeBox()->setValue(60);
+    QCOMPARE(graph.LineSeries(0)->points().size(), 41);
+    QCOMPARE(graph.LineSeries(0)->points().front().x(), 20.0);
+    QVERIFY(within(0));
+    // A logarithmic scale: the lines on their logarithmic axes, zeros at the bottom.
+    graph.FirstAgeBox()->setValue(0);
+    graph.LogarithmicBox()->setChecked(true);
+    auto* logAxis = qobject_cast<QLogValueAxis*>(graph.VerticalAxis(false));
+    QVERIFY(logAxis != nullptr);
+    QVERIFY(graph.LineSeries(0)->attachedAxes().contains(logAxis));
+    QVERIFY(logAxis->min() > 0.0);
+    for (const QPointF& point : graph.LineSeries(0)->points()) QVERIFY(point.y() >= logAxis->min());
+    for (QLineSeries* edge : {graph.Band(0)->lowerSeries(), graph.Band(0)->upperSeries()}) {
+      for (const QPointF& point : edge->points()) {
+        QVERIFY(point.y() >= logAxis->min() && point.y() <= logAxis->max());
+      }
+    }
+    graph.close();
+  }
+
   void graphSavedAsPicture() {
     Installation installation;
     Series values{};

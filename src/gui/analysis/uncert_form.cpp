@@ -399,6 +399,7 @@ void TUncertForm::ShowOutput() {
   Tuncertsummary& summary = model_->Uncertainty->Summary;
   if (graph) {
     auto* window = new TGrafForm(maxAge, this);
+    window->TrimDwarfingTop = true;
     window->SetLines(UncertaintyPlotLines(row, disease, sex, summary, env_.View));
     window->ShowGraph(caption, UncertaintyGraphTitle(row));
     outputs_.emplace_back(window);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <QAction>
 #include <QApplication>
@@ -12,16 +13,19 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDate>
+#include <QFontMetricsF>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLegend>
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QListWidget>
 #include <QLocale>
+#include <QLogValueAxis>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPen>
@@ -58,6 +62,11 @@ TGrafForm::TGrafForm(int maxAge, QWidget* parent)
       age_(new QValueAxis),
       left_(new QValueAxis),
       right_(new QValueAxis),
+      leftLog_(new QLogValueAxis),
+      rightLog_(new QLogValueAxis),
+      firstAge_(new QSpinBox),
+      lastAge_(new QSpinBox),
+      logarithmic_(new QCheckBox("Logarithmic axis")),
       options_(new QGroupBox("Line")),
       lineList_(new QListWidget),
       lineName_(new QLabel),
@@ -69,6 +78,9 @@ TGrafForm::TGrafForm(int maxAge, QWidget* parent)
   setAttribute(Qt::WA_DeleteOnClose);
   chart_->setBackgroundBrush(Qt::white);
   chart_->legend()->setAlignment(Qt::AlignRight);
+  chart_->setMargins(QMargins(kChartMargin, kChartMargin, kChartMargin, kChartMargin));
+  chart_->legend()->detachFromChart();
+  connect(chart_, &QChart::plotAreaChanged, this, &TGrafForm::PlaceLegend);
   chart_->setLocalizeNumbers(true);  // axis figures with the locale's separators, as the tables
   age_->setTitleText("Age");
   // Ages every twenty years (every ten on a short axis), from 0: a narrow graph writes them all.
@@ -81,6 +93,20 @@ TGrafForm::TGrafForm(int maxAge, QWidget* parent)
   chart_->addAxis(age_, Qt::AlignBottom);
   chart_->addAxis(left_, Qt::AlignLeft);
   chart_->addAxis(right_, Qt::AlignRight);
+  for (QLogValueAxis* axis : {leftLog_, rightLog_}) {
+    axis->setGridLineVisible(false);
+    axis->setBase(10.0);
+    axis->setLabelFormat("%g");
+    axis->setVisible(false);
+  }
+  chart_->addAxis(leftLog_, Qt::AlignLeft);
+  chart_->addAxis(rightLog_, Qt::AlignRight);
+  firstAge_->setRange(0, maxAge);
+  lastAge_->setRange(0, maxAge);
+  lastAge_->setValue(maxAge);
+  logarithmic_->setToolTip(
+      "Both value axes on a logarithmic scale (powers of ten): small rates at young ages and "
+      "large ones at old ages read alike; zeros are drawn at the bottom");
   view_->setRenderHint(QPainter::Antialiasing);
   view_->setMinimumSize(560, 360);
 
@@ -97,6 +123,12 @@ TGrafForm::TGrafForm(int maxAge, QWidget* parent)
   optionsLayout->addRow("Line width", width_);
   optionsLayout->addRow(colour_);
   optionsLayout->addRow("Picture", resolution_);
+  auto* ages = new QHBoxLayout;
+  ages->addWidget(firstAge_);
+  ages->addWidget(new QLabel("to"));
+  ages->addWidget(lastAge_);
+  optionsLayout->addRow("Ages", ages);
+  optionsLayout->addRow(logarithmic_);
   options_->setVisible(false);
 
   auto* buttons = new QHBoxLayout;
@@ -125,7 +157,7 @@ TGrafForm::TGrafForm(int maxAge, QWidget* parent)
     if (showing_ || k < 0 || k >= static_cast<int>(lines_.size())) return;
     apply(lines_[static_cast<std::size_t>(k)]);
     ApplyStyle(k);
-    AdjustAxes();
+    Refresh();  // the bands drawn anew within the axis they now belong to
   };
   connect(visible_, &QCheckBox::toggled, this,
           [change](bool on) { change([on](PlotLine& line) { line.Visible = on; }); });
@@ -144,6 +176,18 @@ TGrafForm::TGrafForm(int maxAge, QWidget* parent)
       chosen = dialogs->ChooseColour(now);
     }
     if (chosen) change([&](PlotLine& line) { line.LineColour = *chosen; });
+  });
+  // The ages and the scale apply to every line at once.
+  const auto ageChanged = [this] {
+    if (showing_) return;
+    agesChosen_ = true;
+    Refresh();
+  };
+  connect(firstAge_, &QSpinBox::valueChanged, this, ageChanged);
+  connect(lastAge_, &QSpinBox::valueChanged, this, ageChanged);
+  connect(logarithmic_, &QCheckBox::toggled, this, [this] {
+    for (std::size_t k = 0; k < lines_.size(); ++k) ApplyStyle(static_cast<int>(k));
+    Refresh();
   });
   // The chart's pop-up menu: "Copy Ctrl C", the chart as a picture on the clipboard.
   auto* copy = new QAction("&Copy", view_);
@@ -233,7 +277,7 @@ void TGrafForm::ApplyStyle(int k) {
   for (QAbstractAxis* axis : series->attachedAxes()) {
     if (axis != age_) series->detachAxis(axis);
   }
-  series->attachAxis(line.RightAxis ? right_ : left_);
+  series->attachAxis(VerticalAxis(line.RightAxis));
   // The legend says which lines are read against the right axis.
   series->setName(QString::fromStdString(line.Title) + (line.RightAxis ? " (right axis)" : ""));
   // A line left out of the legend (the upper bound of an interval) keeps its colour there.
@@ -247,7 +291,7 @@ void TGrafForm::ApplyStyle(int k) {
     for (QAbstractAxis* axis : marks->attachedAxes()) {
       if (axis != age_) marks->detachAxis(axis);
     }
-    marks->attachAxis(line.RightAxis ? right_ : left_);
+    marks->attachAxis(VerticalAxis(line.RightAxis));
     for (QLegendMarker* marker : chart_->legend()->markers(marks)) marker->setVisible(false);
   }
   if (QAreaSeries* band = bands_[static_cast<std::size_t>(k)]; band != nullptr) {
@@ -259,18 +303,67 @@ void TGrafForm::ApplyStyle(int k) {
     for (QAbstractAxis* axis : band->attachedAxes()) {
       if (axis != age_) band->detachAxis(axis);
     }
-    band->attachAxis(line.RightAxis ? right_ : left_);
+    band->attachAxis(VerticalAxis(line.RightAxis));
     for (QLegendMarker* marker : chart_->legend()->markers(band)) {
       marker->setVisible(line.BandOnly && line.InLegend && line.Visible);
     }
   }
 }
 
+QAbstractAxis* TGrafForm::VerticalAxis(bool right) const {
+  if (logarithmic_->isChecked()) return right ? static_cast<QAbstractAxis*>(rightLog_) : leftLog_;
+  return right ? right_ : left_;
+}
+
+QLegend* TGrafForm::Legend() const { return chart_->legend(); }
+
+int TGrafForm::FirstAge() const { return std::min(firstAge_->value(), LastAge()); }
+
+int TGrafForm::LastAge() const {
+  int last = std::min(lastAge_->value(), std::min(maxAge_, kHighestPossibleAge));
+  if (!agesChosen_ && TrimDwarfingTop && last > 95) {
+    // The highest ages dwarf the rest: the graph ends at 95.
+    double below = 0.0;
+    double above = 0.0;
+    for (const PlotLine& line : lines_) {
+      if (!line.Visible || line.Data == nullptr) continue;
+      for (int a = 0; a <= last; ++a) {
+        const double value = (*line.Data)[a];
+        if (!std::isfinite(value)) continue;
+        (a <= 95 ? below : above) = std::max(a <= 95 ? below : above, value);
+      }
+    }
+    if (above > 3.0 * below) last = 95;
+  }
+  return last;
+}
+
+std::pair<double, double> TGrafForm::AxisRange(bool right) const {
+  if (logarithmic_->isChecked()) {
+    const QLogValueAxis* axis = right ? rightLog_ : leftLog_;
+    return {axis->min(), axis->max()};
+  }
+  const QValueAxis* axis = right ? right_ : left_;
+  return {axis->min(), axis->max()};
+}
+
 void TGrafForm::Refresh() {
+  // Only the ages shown are drawn: a picture drawn without clipping (SVG) shows what the window
+  // does.
+  const int first = FirstAge();
+  const int last = LastAge();
+  {
+    const bool was = showing_;
+    showing_ = true;  // the boxes follow a trimmed range without taking it as the user's
+    if (!agesChosen_) lastAge_->setValue(last);
+    showing_ = was;
+  }
+  age_->setRange(first, last);
+  age_->setTickInterval(last - first > 50 ? 20.0 : (last - first > 20 ? 10.0 : 5.0));
   for (std::size_t k = 0; k < lines_.size(); ++k) {
     QList<QPointF> points;
     const kavrel::Series* data = lines_[k].Data;
-    for (int a = 0; a <= std::min(maxAge_, kHighestPossibleAge); ++a) {
+    for (int a = first; a <= last; ++a) {
       points.append(QPointF(a, data != nullptr ? (*data)[a] : 0.0));
     }
     series_[k]->replace(points);
@@ -282,7 +375,7 @@ void TGrafForm::Refresh() {
       const double top = largest > 0.0 ? 4.0 * largest : 1.0;
       QList<QPointF> lower;
       QList<QPointF> upper;
-      for (int a = 0; a <= std::min(maxAge_, kHighestPossibleAge); ++a) {
+      for (int a = first; a <= last; ++a) {
         const double low = (*lines_[k].BandLower)[a];
         const double high = (*lines_[k].BandUpper)[a];
         lower.append(QPointF(a, std::isfinite(low) ? std::clamp(low, 0.0, top) : 0.0));
@@ -294,7 +387,7 @@ void TGrafForm::Refresh() {
     if (points_[k] != nullptr) {
       QList<QPointF> marks;
       for (const auto& [age, value] : lines_[k].Points) {
-        if (age <= maxAge_ && std::isfinite(value)) marks.append(QPointF(age, value));
+        if (age >= first && age <= last && std::isfinite(value)) marks.append(QPointF(age, value));
       }
       points_[k]->replace(marks);
     }
@@ -303,21 +396,28 @@ void TGrafForm::Refresh() {
 }
 
 void TGrafForm::AdjustAxes() {
+  const int first = FirstAge();
+  const int last = LastAge();
+  const bool logarithmic = logarithmic_->isChecked();
   for (bool right : {false, true}) {
     QValueAxis* axis = right ? right_ : left_;
+    QLogValueAxis* logAxis = right ? rightLog_ : leftLog_;
     double largest = 0.0;
+    double smallest = std::numeric_limits<double>::infinity();  // the smallest above 0
     bool used = false;
     for (const PlotLine& line : lines_) {
       if (line.RightAxis != right || !line.Visible || line.Data == nullptr) continue;
       used = true;
       double own = 0.0;
-      for (int a = 0; a <= std::min(maxAge_, kHighestPossibleAge); ++a) {
-        own = std::max(own, (*line.Data)[a]);
+      for (int a = first; a <= last; ++a) {
+        const double value = (*line.Data)[a];
+        own = std::max(own, value);
+        if (value > 0.0 && std::isfinite(value)) smallest = std::min(smallest, value);
       }
       // An interval drawn as a band alone is seen whole, up to where bands are cut off.
       double band = 0.0;
       if (line.BandOnly && line.BandUpper != nullptr) {
-        for (int a = 0; a <= std::min(maxAge_, kHighestPossibleAge); ++a) {
+        for (int a = first; a <= last; ++a) {
           const double high = (*line.BandUpper)[a];
           if (std::isfinite(high)) band = std::max(band, std::min(high, 4.0 * own));
         }
@@ -328,9 +428,85 @@ void TGrafForm::AdjustAxes() {
     // Ticks at round values, the axis ending at the first one above the highest value.
     const AxisTicks ticks = RoundTicks(fixed ? *fixed : largest);
     SetAxisTicks(axis, ticks.Maximum, ticks.Step, ticks.Decimals);
-    axis->setVisible(!right || used);
+    axis->setVisible(!logarithmic && (!right || used));
     axis->setTitleText(QString::fromStdString(AxisTitle(lines_, right)));
+    // The logarithmic axis from the power of ten below the smallest value above 0 to the one
+    // above the largest (at most twelve decades).
+    const double top = fixed ? *fixed : largest;
+    double high =
+        top > 0.0 && std::isfinite(top) ? std::pow(10.0, std::ceil(std::log10(top))) : 1.0;
+    double low =
+        std::isfinite(smallest) ? std::pow(10.0, std::floor(std::log10(smallest))) : high / 1000.0;
+    low = std::clamp(low, high * 1e-12, high / 10.0);
+    high = std::max(high, low * 10.0);
+    logAxis->setRange(low, high);
+    logAxis->setMinorTickCount(0);
+    logAxis->setVisible(logarithmic && (!right || used));
+    logAxis->setTitleText(axis->titleText());
   }
+  ClampBands();
+  LayoutLegend();
+}
+
+void TGrafForm::ClampBands() {
+  for (std::size_t k = 0; k < lines_.size() && k < bands_.size(); ++k) {
+    QAreaSeries* band = bands_[k];
+    if (band == nullptr) continue;
+    const auto [low, high] = AxisRange(lines_[k].RightAxis);
+    for (QLineSeries* edge : {band->lowerSeries(), band->upperSeries()}) {
+      QList<QPointF> points = edge->points();
+      bool changed = false;
+      for (QPointF& point : points) {
+        const double y = std::clamp(point.y(), low, high);
+        changed = changed || y != point.y();
+        point.setY(y);
+      }
+      if (changed) edge->replace(points);
+    }
+  }
+  // On a logarithmic axis a line's zeros are drawn at the bottom.
+  if (!logarithmic_->isChecked()) return;
+  for (std::size_t k = 0; k < lines_.size() && k < series_.size(); ++k) {
+    const double low = AxisRange(lines_[k].RightAxis).first;
+    QList<QPointF> points = series_[k]->points();
+    bool changed = false;
+    for (QPointF& point : points) {
+      if (point.y() < low || !std::isfinite(point.y())) {
+        point.setY(low);
+        changed = true;
+      }
+    }
+    if (changed) series_[k]->replace(points);
+  }
+}
+
+void TGrafForm::LayoutLegend() {
+  QLegend* legend = chart_->legend();
+  const QFontMetricsF metrics(legend->font());
+  // The lines the legend names (as ApplyStyle shows their markers), by their series' names.
+  qreal widest = 0.0;
+  for (std::size_t k = 0; k < lines_.size() && k < series_.size(); ++k) {
+    const PlotLine& line = lines_[k];
+    if (!line.InLegend || !line.Visible) continue;
+    if (line.BandOnly && bands_[k] == nullptr) continue;
+    widest = std::max(widest, metrics.horizontalAdvance(series_[k]->name()));
+  }
+  // The marker, its gap and the legend's own margins beside the longest label.
+  legendWidth_ = widest > 0.0 ? std::ceil(widest + 2.0 * metrics.height() + 12.0) : 0.0;
+  QMargins margins = chart_->margins();
+  margins.setRight(kChartMargin + static_cast<int>(legendWidth_));
+  if (margins != chart_->margins()) chart_->setMargins(margins);
+  PlaceLegend();
+}
+
+void TGrafForm::PlaceLegend() {
+  QLegend* legend = chart_->legend();
+  legend->setVisible(legendWidth_ > 0.0);
+  const QRectF plot = chart_->plotArea();
+  const QRectF whole = chart_->geometry();
+  legend->setGeometry(QRectF(whole.width() - legendWidth_ - kChartMargin / 2.0, plot.top(),
+                             legendWidth_, plot.height()));
+  legend->update();
 }
 
 void TGrafForm::ShowGraph(const std::string& caption, const std::string& chartTitle) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QWidget>
@@ -28,6 +29,9 @@ class QScatterSeries;
 class QListWidget;
 class QPushButton;
 class QSpinBox;
+class QAbstractAxis;
+class QLegend;
+class QLogValueAxis;
 class QValueAxis;
 
 namespace kavrel {
@@ -64,6 +68,17 @@ class TGrafForm final : public QWidget {
   QChart* Chart() const { return chart_; }
   const std::vector<PlotLine>& Lines() const { return lines_; }
   QLineSeries* LineSeries(int k) const { return series_[static_cast<std::size_t>(k)]; }
+  QAreaSeries* Band(int k) const { return bands_[static_cast<std::size_t>(k)]; }
+  QLegend* Legend() const;
+  // The ages shown and the vertical axes' scale, as the options panel sets them.
+  QSpinBox* FirstAgeBox() const { return firstAge_; }
+  QSpinBox* LastAgeBox() const { return lastAge_; }
+  QCheckBox* LogarithmicBox() const { return logarithmic_; }
+  // The vertical axis a line is read against (linear or logarithmic, left or right).
+  QAbstractAxis* VerticalAxis(bool right) const;
+  // Until the user sets the ages, a graph whose values at the highest ages (above 95) dwarf the
+  // rest (more than three times the highest below) shows ages up to 95 (an uncertainty graph).
+  bool TrimDwarfingTop = false;
   QScatterSeries* PointSeries(int k) const { return points_[static_cast<std::size_t>(k)]; }
   QValueAxis* Axis(bool right) const { return right ? right_ : left_; }
   QListWidget* LineList() const { return lineList_; }
@@ -81,13 +96,28 @@ class TGrafForm final : public QWidget {
  private:
   void Rebuild();
   void AdjustAxes();
+  // The legend beside the plot as wide as its longest label (the chart's own layout gives it at
+  // most two fifths of the width and cuts labels short): LayoutLegend makes room for it,
+  // PlaceLegend puts it there.
+  void LayoutLegend();
+  void PlaceLegend();
+  // Bands kept within their axis, so that a picture drawn without clipping (SVG) shows them as
+  // the window does.
+  void ClampBands();
+  // The ages shown.
+  int FirstAge() const;
+  int LastAge() const;
+  // The range of a vertical axis in use: its minimum and maximum.
+  std::pair<double, double> AxisRange(bool right) const;
   void ShowLine(int k);
   void ApplyStyle(int k);
   // The caption and today's date, over a printed or saved graph.
   QString PictureTitle() const;
   void DrawPicture(QPainter& painter, const QRect& area);
 
+  static constexpr int kChartMargin = 20;
   int maxAge_;
+  qreal legendWidth_ = 0.0;
   std::vector<PlotLine> lines_;
   std::vector<QLineSeries*> series_;
   std::vector<QScatterSeries*> points_;  // each line's marks; null for a line without
@@ -97,6 +127,12 @@ class TGrafForm final : public QWidget {
   QValueAxis* age_;
   QValueAxis* left_;
   QValueAxis* right_;
+  QLogValueAxis* leftLog_;
+  QLogValueAxis* rightLog_;
+  QSpinBox* firstAge_;
+  QSpinBox* lastAge_;
+  QCheckBox* logarithmic_;
+  bool agesChosen_ = false;  // the user set the ages: no trimming of the top any more
   QGroupBox* options_;
   QListWidget* lineList_;
   QLabel* lineName_;

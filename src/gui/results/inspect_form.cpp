@@ -248,6 +248,7 @@ void TInspectForm::ShowUncertainty() {
   if (row < 0 || row >= kVariableCount) return;
   if (graph) {
     auto* window = new TGrafForm(model_->MaxAge(), this);
+    window->TrimDwarfingTop = true;
     window->SetLines(UncertaintyPlotLines(row, disease, sex, *summary, model_->View()));
     window->ShowGraph(GraphCaption(disease, sex), UncertaintyGraphTitle(row));
     outputs_.emplace_back(window);
