@@ -273,6 +273,47 @@ class ProcessFormTest final : public QObject {
   // The options panel: "Output rates" and the window's own age groups reach the builder; "S&tore
   // data" hands the table with its header lines to the storage grid; the print has the page header
   // and both blocks.
+  // A table wider than a landscape page (seven outputs, each with its limits) prints every
+  // column: its parts continue on further pages, the age column repeated.
+  void wideTablePrintsOverPages() {
+    Installation installation;
+    TTableForm table(
+        "Males, Disease: Asthma",
+        [](const TableRequest&) {
+          TableText text;
+          std::vector<std::string> labels;
+          for (int a = 0; a < 100; a += 5)
+            labels.push_back(std::to_string(a) + "-" + std::to_string(a + 4));
+          text.Print.Outputs.Title = "Output variables";
+          text.Print.Outputs.Labels = labels;
+          for (const char* name : {"Incidence", "Prevalence", "Remission", "Case fatality",
+                                   "Duration", "Mortality", "RR mortality"}) {
+            for (const char* part : {"", " lower", " upper"}) {
+              std::vector<std::string> column{std::string(name) + part, " (rates)"};
+              for (std::size_t r = 0; r < labels.size(); ++r) column.push_back("0.0012345678");
+              text.Print.Outputs.Columns.push_back(column);
+            }
+          }
+          text.Headers = {"Age"};
+          return text;
+        },
+        nullptr);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const std::string file = (installation.root / "wide.pdf").string();
+    printer.setOutputFileName(QString::fromStdString(file));
+    table.PrintTable(printer);
+    QCOMPARE(printer.pageLayout().orientation(), QPageLayout::Portrait);  // restored
+    std::ifstream in(file, std::ios::binary);
+    const std::string pdf((std::istreambuf_iterator<char>(in)), {});
+    QVERIFY(pdf.starts_with("%PDF"));
+    QVERIFY(CountPages(pdf) >= 2);
+    if (qEnvironmentVariableIsSet("KAVREL_TEST_KEEP")) {
+      QFile::copy(QString::fromStdString(file),
+                  qEnvironmentVariable("KAVREL_TEST_KEEP") + "/wide-table.pdf");
+    }
+  }
+
   void resultTableOptionsStoreAndPrint() {
     Installation installation;
     std::vector<TableRequest> requests;

@@ -474,19 +474,38 @@ PrintLayout BuildPrintLayout(const Tkolomlijst& list, std::string_view datasetNa
   layout.Inputs.Title = "Input variables";
   layout.Outputs.Title = "Output variables";
   layout.Inputs.Labels = layout.Outputs.Labels = labels;
+  // Every column: a block wider than the page continues on further pages (SplitColumns).
   std::size_t k = 0;
   if (!list.Columns.empty()) {
     const std::string firstGroup = list.Columns[0]->Group;
-    while (k < list.Columns.size() && list.Columns[k]->Group == firstGroup &&
-           layout.Inputs.Columns.size() < 7) {
+    while (k < list.Columns.size() && list.Columns[k]->Group == firstGroup) {
       layout.Inputs.Columns.push_back(columnText(*list.Columns[k]));
       ++k;
     }
   }
-  for (; k < list.Columns.size() && layout.Outputs.Columns.size() < 8; ++k) {
+  for (; k < list.Columns.size(); ++k) {
     layout.Outputs.Columns.push_back(columnText(*list.Columns[k]));
   }
   return layout;
+}
+
+std::vector<std::pair<std::size_t, std::size_t>> SplitColumns(const std::vector<int>& widths,
+                                                              int labelWidth, int pageWidth) {
+  std::vector<std::pair<std::size_t, std::size_t>> parts;
+  std::size_t first = 0;
+  int used = labelWidth;
+  for (std::size_t c = 0; c < widths.size(); ++c) {
+    // A column that does not fit beside the others starts the next part; one that fits on no
+    // page goes alone.
+    if (c > first && used + widths[c] > pageWidth) {
+      parts.emplace_back(first, c);
+      first = c;
+      used = labelWidth;
+    }
+    used += widths[c];
+  }
+  if (first < widths.size()) parts.emplace_back(first, widths.size());
+  return parts;
 }
 
 Series OutputIncidenceHazard(const Tdisease& disease, int sex) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/base/vocabulary.h"
@@ -223,9 +224,14 @@ struct PrintBlock {
 };
 struct PrintLayout {
   std::vector<std::string> PageHeader;
-  PrintBlock Inputs;   // up to seven columns of the first column's group
-  PrintBlock Outputs;  // up to eight of the rest
+  PrintBlock Inputs;   // the columns of the first column's group
+  PrintBlock Outputs;  // the rest
 };
+// A block's columns (of the given widths) in parts that fit the page's width beside the age
+// column, in order: each part's first column and the one after its last. A column wider than the
+// page alone is a part of its own.
+std::vector<std::pair<std::size_t, std::size_t>> SplitColumns(const std::vector<int>& widths,
+                                                              int labelWidth, int pageWidth);
 
 // The table as text, as the grid shows it.
 struct TableText {

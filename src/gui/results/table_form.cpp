@@ -188,7 +188,8 @@ namespace {
 
 // Lays out the page header and the blocks of a printed table: each block a title, the captions
 // and units of its columns, then the age labels with their cells; a new page repeats the header
-// and the block's title and captions.
+// and the block's title and captions. A block wider than the page goes on landscape pages, its
+// columns in parts that fit, each part on pages of its own with the age column repeated.
 void PrintBlocks(QPrinter& printer, const PrintLayout& layout) {
   QFont font("DejaVu Sans");
   font.setPointSize(8);
@@ -202,6 +203,7 @@ void PrintBlocks(QPrinter& printer, const PrintLayout& layout) {
     for (const std::string& label : block.Labels) {
       widths[0] = std::max(widths[0], metrics.horizontalAdvance(QString::fromStdString(label)));
     }
+    widths[0] = std::max(widths[0], metrics.horizontalAdvance("Age"));
     for (const auto& column : block.Columns) {
       int width = 0;
       for (const std::string& cell : column) {
@@ -219,18 +221,24 @@ void PrintBlocks(QPrinter& printer, const PrintLayout& layout) {
     for (int w : widthsOf(*block)) width += w;
     total = std::max(total, width);
   }
-  // A wide table goes on landscape pages (the printer's own orientation is restored after), and
-  // one wider still is printed smaller, so that no column is cut off.
+  // A wide table goes on landscape pages (the printer's own orientation is restored after).
   const QPageLayout::Orientation previous = printer.pageLayout().orientation();
   if (total > printer.pageLayout().paintRectPixels(printer.resolution()).width()) {
     printer.setPageOrientation(QPageLayout::Landscape);
   }
   QPainter painter(&printer);
   QRect page = painter.viewport();
-  if (total > page.width()) {
-    const double scale = static_cast<double>(page.width()) / total;
+  // Only a single column wider than the page makes the print smaller.
+  int widest = 0;
+  for (const PrintBlock* block : blocks) {
+    const std::vector<int> widths = widthsOf(*block);
+    for (std::size_t c = 1; c < widths.size(); ++c)
+      widest = std::max(widest, widths[0] + widths[c]);
+  }
+  if (widest > page.width()) {
+    const double scale = static_cast<double>(page.width()) / widest;
     painter.scale(scale, scale);
-    page = QRect(0, 0, total, static_cast<int>(page.height() / scale));
+    page = QRect(0, 0, widest, static_cast<int>(page.height() / scale));
   }
   int y = line;
   int pageNumber = 1;
@@ -247,57 +255,68 @@ void PrintBlocks(QPrinter& printer, const PrintLayout& layout) {
     painter.setFont(font);
     y += line;
   };
+  const auto newPage = [&] {
+    printer.newPage();
+    ++pageNumber;
+    y = line;
+    pageHeader();
+  };
   pageHeader();
+  bool printed = false;
   for (const PrintBlock* block : blocks) {
     if (block->Columns.empty()) continue;
     const std::vector<int> widths = widthsOf(*block);
-    const auto row = [&](const std::string& label, std::size_t cell, bool rightAligned) {
-      painter.drawText(0, y, QString::fromStdString(label));
-      int x = widths[0];
-      for (std::size_t c = 0; c < block->Columns.size(); ++c) {
-        const int width = widths[c + 1];
-        const auto& column = block->Columns[c];
-        const QString text = cell < column.size() ? QString::fromStdString(column[cell]) : "";
-        if (rightAligned) {
-          painter.drawText(QRect(x, y - line, width - gap / 2, line),
-                           Qt::AlignRight | Qt::AlignBottom, text);
-        } else {
-          painter.drawText(x + gap / 2, y, text);
+    const std::vector<int> columnWidths(widths.begin() + 1, widths.end());
+    const auto parts = SplitColumns(columnWidths, widths[0], page.width());
+    for (std::size_t part = 0; part < parts.size(); ++part) {
+      const auto [first, last] = parts[part];
+      const auto row = [&](const std::string& label, std::size_t cell, bool rightAligned) {
+        painter.drawText(0, y, QString::fromStdString(label));
+        int x = widths[0];
+        for (std::size_t c = first; c < last; ++c) {
+          const int width = widths[c + 1];
+          const auto& column = block->Columns[c];
+          const QString text = cell < column.size() ? QString::fromStdString(column[cell]) : "";
+          if (rightAligned) {
+            painter.drawText(QRect(x, y - line, width - gap / 2, line),
+                             Qt::AlignRight | Qt::AlignBottom, text);
+          } else {
+            painter.drawText(x + gap / 2, y, text);
+          }
+          x += width;
         }
-        x += width;
+        y += line;
+      };
+      const auto blockHeader = [&] {
+        painter.setFont(bold);
+        QString title = QString::fromStdString(block->Title);
+        if (parts.size() > 1) {
+          title +=
+              QString(" (columns %1-%2 of %3)").arg(first + 1).arg(last).arg(block->Columns.size());
+        }
+        painter.drawText(0, y, title);
+        painter.setFont(font);
+        y += line;
+        row("Age", 0, false);
+        row("", 1, false);
+        int width = widths[0];
+        for (std::size_t c = first; c < last; ++c) width += widths[c + 1];
+        painter.drawLine(0, y - line + 4, width, y - line + 4);
+        y += line / 2;
+      };
+      // A continued part starts a page of its own; a block starts one when little room is left.
+      if (printed && (part > 0 || y + 5 * line > page.height())) newPage();
+      blockHeader();
+      for (std::size_t r = 0; r < block->Labels.size(); ++r) {
+        if (y + line > page.height()) {
+          newPage();
+          blockHeader();
+        }
+        row(block->Labels[r], r + 2, true);
       }
       y += line;
-    };
-    const auto blockHeader = [&] {
-      painter.setFont(bold);
-      painter.drawText(0, y, QString::fromStdString(block->Title));
-      painter.setFont(font);
-      y += line;
-      row("Age", 0, false);
-      row("", 1, false);
-      int width = 0;
-      for (int w : widths) width += w;
-      painter.drawLine(0, y - line + 4, width, y - line + 4);
-      y += line / 2;
-    };
-    if (y + 5 * line > page.height()) {
-      printer.newPage();
-      ++pageNumber;
-      y = line;
-      pageHeader();
+      printed = true;
     }
-    blockHeader();
-    for (std::size_t r = 0; r < block->Labels.size(); ++r) {
-      if (y + line > page.height()) {
-        printer.newPage();
-        ++pageNumber;
-        y = line;
-        pageHeader();
-        blockHeader();
-      }
-      row(block->Labels[r], r + 2, true);
-    }
-    y += line;
   }
   painter.end();
   printer.setPageOrientation(previous);

@@ -214,7 +214,7 @@ TEST_F(ResultTableTest, TextCaptionsAndBlocks) {
   const PrintLayout print = BuildPrintLayout(list, "Example", "T", "d", "t");
   EXPECT_EQ(print.PageHeader[1], "Dataset: Example, T");
   EXPECT_EQ(print.Inputs.Columns.size(), 2u);  // printed whether visible or not
-  EXPECT_EQ(print.Outputs.Columns.size(), 8u);
+  EXPECT_EQ(print.Outputs.Columns.size(), list.Columns.size() - 2u);  // every column
   EXPECT_EQ(print.Inputs.Labels.back(), "All ages");
   EXPECT_EQ(print.Outputs.Columns[0][0], "Incidence");
 }
@@ -292,6 +292,27 @@ TEST(LimitsNoteTest, SaysWhatTheLimitsAre) {
     } else {
       EXPECT_NE(note.find(c.Expected), std::string::npos) << c.Name << ": " << note;
     }
+  }
+}
+
+// A printed block's columns in parts that fit the page beside the age column: every column once,
+// in order; a column wider than the page alone.
+TEST(SplitColumnsTest, PartsThatFitThePage) {
+  struct Case {
+    std::vector<int> Widths;
+    int Label;
+    int Page;
+    std::vector<std::pair<std::size_t, std::size_t>> Expected;
+  };
+  const Case cases[] = {
+      {{10, 10, 10}, 5, 100, {{0, 3}}},
+      {{40, 40, 40, 40}, 10, 100, {{0, 2}, {2, 4}}},
+      {{40, 200, 40}, 10, 100, {{0, 1}, {1, 2}, {2, 3}}},
+      {{}, 10, 100, {}},
+      {{30, 30, 30, 30, 30, 30, 30}, 10, 100, {{0, 3}, {3, 6}, {6, 7}}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SplitColumns(c.Widths, c.Label, c.Page), c.Expected) << c.Widths.size() << " columns";
   }
 }
 
