@@ -112,10 +112,29 @@ void Tkolomnew::Recalculate(const Tkolomlijst& columns, bool ratesWanted, int de
   }
 }
 
-void Tkolomnewhaz::Recalculate(const Tkolomlijst& columns, bool, int decimals, int ratesIndex) {
-  ShowingNumbers = false;
-  UnitSuffix = FixedUnit.empty() ? RatesSuffix(ratesIndex) : FixedUnit;
+void Tkolomnewhaz::Recalculate(const Tkolomlijst& columns, bool ratesWanted, int decimals,
+                               int ratesIndex) {
+  ShowingNumbers = !ratesWanted && Prevalence != nullptr && Risk != AtRisk::kNobody;
+  UnitSuffix =
+      ShowingNumbers ? " (numbers)" : (FixedUnit.empty() ? RatesSuffix(ratesIndex) : FixedUnit);
   const Series& v = *SeriesData;
+  if (ShowingNumbers) {
+    const Series& w = *Prevalence;
+    for (std::size_t r = 0; r < columns.Rows.size(); ++r) {
+      const Tkolages& row = columns.Rows[r];
+      if (BlankWithoutInput(row, LastAge(row), Cells[r])) continue;
+      const Series& p = Population(columns, row);
+      double sum = 0.0;
+      for (int a = row.Lage; a <= LastAge(row); ++a) {
+        const double share = Risk == AtRisk::kHealthy    ? 1.0 - w[a]
+                             : Risk == AtRisk::kDiseased ? w[a]
+                                                         : 1.0;
+        sum += v[a] * share * p[a];
+      }
+      SetNumber(Cells[r], sum);
+    }
+    return;
+  }
   for (std::size_t r = 0; r < columns.Rows.size(); ++r) {
     const Tkolages& row = columns.Rows[r];
     if (row.Lage == 0 && row.Hage == columns.Env.MaxAge + 1) {
@@ -332,6 +351,14 @@ void AddStandardColumns(Tkolomlijst& list, const Tdisease& disease, int sex, Inp
       list.Columns.back()->FixedUnit = v == kDuration ? " (years)" : " (ratio)";
     } else {
       Add<Tkolomnewhaz>(list, visible.Input[v], true, false, series, caption, "Input");
+      // Beside calculated outputs, the numbers block shows it as numbers too.
+      if (disease.Calculated[sex]) {
+        auto& column = static_cast<Tkolomnewhaz&>(*list.Columns.back());
+        column.Prevalence = &disease.OutputSeries[kPrevalence][sex];
+        column.Risk = v != kIncidence             ? Tkolomnewhaz::AtRisk::kDiseased
+                      : disease.IncidenceIsHazard ? Tkolomnewhaz::AtRisk::kHealthy
+                                                  : Tkolomnewhaz::AtRisk::kEverybody;
+      }
     }
     list.Columns.back()->GivenAges = std::move(given);
   }

@@ -101,6 +101,11 @@ class Tkolomnewhaz : public Tkolomnew {
   using Tkolomnew::Tkolomnew;
   void Recalculate(const Tkolomlijst& columns, bool ratesWanted, int decimals,
                    int ratesIndex) override;
+  // An input hazard shown as numbers beside the outputs' numbers: the events it gives among
+  // those at risk, by the calculated prevalence. Without a prevalence it stays a rate.
+  enum class AtRisk { kNobody, kHealthy, kDiseased, kEverybody };
+  AtRisk Risk = AtRisk::kNobody;
+  const Series* Prevalence = nullptr;
 };
 
 class Tkolomnewplus : public Tkolomnew {

@@ -142,7 +142,8 @@ TEST_F(ExportTest, TextFileAllDiseasesBothModes) {
   EXPECT_NE(text.find(",Input,Output,Output,"), std::string::npos);
   EXPECT_NE(text.find("Age,Incidence,Incidence,Prevalence,"), std::string::npos);
   EXPECT_NE(text.find(", (rates), (population rate), (rates),"), std::string::npos);
-  EXPECT_NE(text.find(", (rates), (numbers), (numbers),"), std::string::npos);
+  // Every input of the numbers block in numbers, as the outputs.
+  EXPECT_NE(text.find("\r\n, (numbers), (numbers),"), std::string::npos);
   EXPECT_NE(text.find("\r\n95-99,"), std::string::npos);
 }
 

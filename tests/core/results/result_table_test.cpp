@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
@@ -217,6 +218,50 @@ TEST_F(ResultTableTest, TextCaptionsAndBlocks) {
   EXPECT_EQ(print.Outputs.Columns.size(), list.Columns.size() - 2u);  // every column
   EXPECT_EQ(print.Inputs.Labels.back(), "All ages");
   EXPECT_EQ(print.Outputs.Columns[0][0], "Incidence");
+}
+
+// In the numbers block every input becomes numbers beside the outputs: an input hazard as the
+// events it gives among those at risk, so that an input the model reproduces shows the output's
+// number. Before a calculation it stays a rate.
+TEST_F(ResultTableTest, InputHazardsAsNumbers) {
+  Tdisease disease("Asthma");
+  disease.IncidenceIsHazard = true;
+  for (int v : {kIncidence, kRemission}) {
+    disease.InputPresent[v][kMales] = true;
+    disease.InputRows[v][kMales] = {{0, kMales, 0, 10, 0.02, {}}};
+  }
+  for (int a = 0; a <= 9; ++a) {
+    disease.InputSeries[kIncidence][kMales][a] = 0.02;
+    disease.InputSeries[kRemission][kMales][a] = 0.1;
+    disease.OutputSeries[kIncidence][kMales][a] = 0.02;
+    disease.OutputSeries[kRemission][kMales][a] = 0.1;
+    disease.OutputSeries[kPrevalence][kMales][a] = 0.01 * (a + 1);
+  }
+  ColumnVisibility visible;
+  AddStandardColumns(list, disease, kMales, InputColumns::kProcessing, visible, false);
+  list.Recalculate(false, 4, 0);
+  EXPECT_EQ(list.Columns[0]->UnitSuffix, " (rates)") << "not calculated: a rate";
+  disease.Calculated[kMales] = true;
+  list.Clear();
+  list.BuildRows(groups, kMales);
+  AddStandardColumns(list, disease, kMales, InputColumns::kProcessing, visible, false);
+  list.Recalculate(false, 4, 0);
+  const auto column = [&](const std::string& group, const std::string& caption) -> Tkolomnew& {
+    for (auto& c : list.Columns) {
+      if (c->Group == group && c->Caption.rfind(caption, 0) == 0) return *c;
+    }
+    throw std::runtime_error("no column " + group + " " + caption);
+  };
+  for (const std::string caption : {"Incidence", "Remission"}) {
+    Tkolomnew& input = column("Input", caption);
+    Tkolomnew& output = column("Output", caption);
+    EXPECT_EQ(input.UnitSuffix, " (numbers)") << caption;
+    for (std::size_t r = 0; r < list.Rows.size(); ++r) {
+      EXPECT_NEAR(input.Cells[r].Value, output.Cells[r].Value, 1e-9) << caption << " row " << r;
+    }
+  }
+  list.Recalculate(true, 4, 0);
+  EXPECT_EQ(column("Input", "Incidence").UnitSuffix, " (rates)");
 }
 
 // Limits follow each output where asked and present; a group's limits hold its output between
