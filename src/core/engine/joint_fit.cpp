@@ -1046,6 +1046,15 @@ bool Tfitter::FitAllAges(UserDialogs& dialogs) {
   solverOptions.parameter_tolerance = 1e-6;
   solverOptions.logging_type = ceres::SILENT;
   solverOptions.minimizer_progress_to_stdout = false;
+  // A remission or case fatality given as 0 at every age without precision (a chronic disease, a
+  // harmless one): what it says, not a plain figure the fit reproduces within its digits.
+  const auto zeroEverywhere = [&](int v) {
+    if ((v != kRemission && v != kCaseFatality) || !d_.InputPresent[v][s]) return false;
+    const auto& rows = d_.InputRows[v][s];
+    return !rows.empty() && std::all_of(rows.begin(), rows.end(), [](const Tinputdat& row) {
+      return row.Waarde == 0.0 && !row.Precision.Known();
+    });
+  };
   ceres::Solver::Summary summary;
   const auto solve = [&] {
     problemFunction->SetSmoothness(smoothness);
@@ -1175,7 +1184,9 @@ bool Tfitter::FitAllAges(UserDialogs& dialogs) {
     // The typical plain figure's error: the middle one's.
     std::vector<double> roots;
     for (const GroupTerm& term : terms) {
-      if (!term.Precision.Known() && term.Root > 0.0) roots.push_back(term.Root);
+      if (!term.Precision.Known() && term.Root > 0.0 && !zeroEverywhere(term.Variable)) {
+        roots.push_back(term.Root);
+      }
     }
     if (!roots.empty()) {
       std::nth_element(roots.begin(), roots.begin() + static_cast<std::ptrdiff_t>(roots.size() / 2),
@@ -1189,13 +1200,6 @@ bool Tfitter::FitAllAges(UserDialogs& dialogs) {
   // remission or case fatality given as 0 at every age without precision (a chronic disease, a
   // harmless one): it counts as given exactly, and its log-hazards take no part in the limits.
   Intervals = {};
-  const auto zeroEverywhere = [&](int v) {
-    if ((v != kRemission && v != kCaseFatality) || !d_.InputPresent[v][s]) return false;
-    const auto& rows = d_.InputRows[v][s];
-    return !rows.empty() && std::all_of(rows.begin(), rows.end(), [](const Tinputdat& row) {
-      return row.Waarde == 0.0 && !row.Precision.Known();
-    });
-  };
   const auto given = [&](int v) {
     const bool hazard =
         v == kRemission || v == kCaseFatality || (v == kIncidence && d_.IncidenceIsHazard);

@@ -76,6 +76,14 @@ void Tkolomnew::SetRate(Teencel& cell, double rate, bool multiply, int decimals,
   const double shown =
       multiply ? rate * kRatesPerTable.at(static_cast<size_t>(std::clamp(ratesIndex, 0, 5))) : rate;
   cell.Shown = shown;
+  // A small rate the decimals would show as 0 keeps three significant digits (one case in
+  // 45,000 is no 0.0000).
+  if (shown != 0.0 && std::isfinite(shown) && std::fabs(shown) < 0.5 * std::pow(10.0, -decimals)) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.3g", shown);
+    cell.Text = buffer;
+    return;
+  }
   cell.Text = Fixed(shown, decimals);
 }
 

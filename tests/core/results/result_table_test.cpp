@@ -71,7 +71,8 @@ TEST_F(ResultTableTest, NoInputWhereNoneWasGiven) {
   ASSERT_EQ(list.Columns.size(), 2u);
   for (const auto& column : list.Columns) column->Recalculate(list, true, 2, 0);
   EXPECT_EQ(Texts(*list.Columns[0]), (std::vector<std::string>{"0.02", "", "0.01"}));
-  EXPECT_EQ(Texts(*list.Columns[1])[1], "0.00");
+  EXPECT_EQ(Texts(*list.Columns[1])[1],
+            "0.002");  // a figure, not a blank, with its significant digits
 }
 
 TEST_F(ResultTableTest, PlainColumnRatesAndNumbers) {
