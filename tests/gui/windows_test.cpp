@@ -19,6 +19,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
@@ -392,7 +393,12 @@ class WindowsTest final : public QObject {
   void printProposesAFileNamedAfterWhatIsPrinted() {
     QPrinter printer;
     ProposePrintFile(printer, "Fit of Asthma, Females");
-    QVERIFY(printer.outputFileName().isEmpty());
+    // A first print: on paper where there is a printer, else into a file in the home folder.
+    if (QPrinterInfo::availablePrinters().isEmpty()) {
+      QCOMPARE(printer.outputFileName(), QDir::homePath() + "/Fit of Asthma, Females.pdf");
+    } else {
+      QVERIFY(printer.outputFileName().isEmpty());
+    }
     printer.setOutputFileName("/tmp/prints/graph.pdf");
     ProposePrintFile(printer, "Males, Disease: Asthma / 5-year groups");
     QCOMPARE(printer.outputFileName(),

@@ -7,11 +7,13 @@
 #include <QBoxLayout>
 #include <QButtonGroup>
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QValueAxis>
@@ -104,8 +106,13 @@ void SetAxisTicks(QValueAxis* axis, double maximum, double step, int decimals) {
 }
 
 void ProposePrintFile(QPrinter& printer, const QString& whatIsPrinted) {
-  const QString last = printer.outputFileName();
-  if (last.isEmpty()) return;
+  QString last = printer.outputFileName();
+  // The first print goes to a file only where there is no printer: then into the home folder.
+  // (A file name makes the printer write PDF, so it is never set while printers are there.)
+  if (last.isEmpty()) {
+    if (!QPrinterInfo::availablePrinters().isEmpty()) return;
+    last = QDir::homePath() + "/print.pdf";
+  }
   QString name = whatIsPrinted.trimmed();
   for (QChar& c : name) {
     if (c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' ||

@@ -96,7 +96,7 @@ TGrafForm::TGrafForm(int maxAge, QWidget* parent)
   for (QLogValueAxis* axis : {leftLog_, rightLog_}) {
     axis->setGridLineVisible(false);
     axis->setBase(10.0);
-    axis->setLabelFormat("%g");
+    axis->setLabelFormat("%.2g");  // "%g" writes nothing once numbers are localized
     axis->setVisible(false);
   }
   chart_->addAxis(leftLog_, Qt::AlignLeft);
@@ -439,7 +439,8 @@ void TGrafForm::AdjustAxes() {
         std::isfinite(smallest) ? std::pow(10.0, std::floor(std::log10(smallest))) : high / 1000.0;
     low = std::clamp(low, high * 1e-12, high / 10.0);
     high = std::max(high, low * 10.0);
-    logAxis->setRange(low, high);
+    // A hair beyond the powers of ten, so that both ends carry their labels.
+    logAxis->setRange(low * 0.999, high * 1.001);
     logAxis->setMinorTickCount(0);
     logAxis->setVisible(logarithmic && (!right || used));
     logAxis->setTitleText(axis->titleText());
