@@ -465,19 +465,25 @@ void TGrafForm::ClampBands() {
       if (changed) edge->replace(points);
     }
   }
-  // On a logarithmic axis a line's zeros are drawn at the bottom.
-  if (!logarithmic_->isChecked()) return;
+  // A line beyond its axis (a maximum the user fixed; a 0 on a logarithmic axis) runs along the
+  // axis's edge, and marks beyond it are left out: nothing is drawn outside the plot.
   for (std::size_t k = 0; k < lines_.size() && k < series_.size(); ++k) {
-    const double low = AxisRange(lines_[k].RightAxis).first;
+    const auto [low, high] = AxisRange(lines_[k].RightAxis);
     QList<QPointF> points = series_[k]->points();
     bool changed = false;
     for (QPointF& point : points) {
-      if (point.y() < low || !std::isfinite(point.y())) {
-        point.setY(low);
-        changed = true;
-      }
+      const double y = std::isfinite(point.y()) ? std::clamp(point.y(), low, high) : low;
+      changed = changed || y != point.y();
+      point.setY(y);
     }
     if (changed) series_[k]->replace(points);
+    if (QScatterSeries* marks = points_[k]; marks != nullptr) {
+      QList<QPointF> kept;
+      for (const QPointF& point : marks->points()) {
+        if (point.y() >= low && point.y() <= high) kept.append(point);
+      }
+      if (kept.size() != marks->points().size()) marks->replace(kept);
+    }
   }
 }
 
