@@ -26,8 +26,24 @@ std::vector<PlotLine> InputOutputLines(const Tdisease& disease, int sex,
                      style.RightAxis, style.LineColour, view.InputLineWidth, true, true});
     lines.back().Variable = v;
     if (disease.InputPresent[v][sex]) {
-      for (const Tinputdat& row : disease.InputRows[v][sex]) {
+      const auto& rows = disease.InputRows[v][sex];
+      for (const Tinputdat& row : rows) {
         lines.back().Points.emplace_back(0.5 * (row.Lage + row.Hage - 1), row.Waarde);
+      }
+      if (!rows.empty() && !disease.FromOutput[v][sex]) {
+        int first = kHighestPossibleAge;
+        int last = 0;
+        for (const Tinputdat& row : rows) {
+          first = std::min(first, row.Lage);
+          last = std::max(last, row.Hage - 1);
+        }
+        const Series& values = series[v][sex];
+        int from = 0;
+        while (from < first && values[static_cast<std::size_t>(from)] == 0.0) ++from;
+        int to = kHighestPossibleAge;
+        while (to > last && values[static_cast<std::size_t>(to)] == 0.0) --to;
+        lines.back().FirstAge = from;
+        lines.back().LastAge = std::max(to, from);
       }
     }
   }

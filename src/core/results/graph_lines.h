@@ -38,6 +38,10 @@ struct PlotLine {
   bool BandOnly = false;
   // The variable drawn (its unit titles the axis); -1 for none.
   int Variable = -1;
+  // The ages the line has figures for: an input is not drawn as 0 where no group was given (an
+  // adjusted series that fills those ages is drawn there).
+  int FirstAge = 0;
+  int LastAge = kHighestPossibleAge;
 };
 
 inline constexpr char kProcessingGraphTitle[] = "Input (i) and output (o) variables";

@@ -363,7 +363,7 @@ void TGrafForm::Refresh() {
   for (std::size_t k = 0; k < lines_.size(); ++k) {
     QList<QPointF> points;
     const kavrel::Series* data = lines_[k].Data;
-    for (int a = first; a <= last; ++a) {
+    for (int a = std::max(first, lines_[k].FirstAge); a <= std::min(last, lines_[k].LastAge); ++a) {
       points.append(QPointF(a, data != nullptr ? (*data)[a] : 0.0));
     }
     series_[k]->replace(points);

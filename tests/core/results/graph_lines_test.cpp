@@ -45,6 +45,26 @@ TEST(GraphLinesTest, InputLinesThenOutputLinesOnceCalculated) {
   EXPECT_EQ(AxisTitle(lines, false), "Per person-year");
 }
 
+// An input line runs over the ages it was given for: not down to 0 at 100+ where the groups
+// stop at 99, nor before the first group; an adjusted series that fills more ages is drawn there.
+TEST(GraphLinesTest, InputLinesOverTheirOwnAges) {
+  Tdisease disease("Asthma");
+  disease.InputPresent[kPrevalence][kMales] = true;
+  disease.InputRows[kPrevalence][kMales] = {{0, kMales, 20, 50, 0.01, {}},
+                                            {1, kMales, 50, 100, 0.02, {}}};
+  for (int a = 20; a < 100; ++a) disease.InputSeries[kPrevalence][kMales][a] = a < 50 ? 0.01 : 0.02;
+  const ViewOptionsState view;
+  auto lines = ProcessingGraphLines(disease, kMales, view);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].FirstAge, 20);
+  EXPECT_EQ(lines[0].LastAge, 99);
+  disease.InputSeries[kPrevalence][kMales][100] = 0.021;  // adjusted over the top ages
+  disease.InputSeries[kPrevalence][kMales][10] = 0.005;
+  lines = ProcessingGraphLines(disease, kMales, view);
+  EXPECT_EQ(lines[0].FirstAge, 10);
+  EXPECT_EQ(lines[0].LastAge, 100);
+}
+
 TEST(GraphLinesTest, SmallValuesFixTheAxisAtOneInAThousand) {
   Series small{};
   Series large{};
