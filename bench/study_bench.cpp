@@ -1,7 +1,11 @@
-// A study calculated and saved by the batch on every core. The figure that matters is its ratio to
-// the number of fits times BM_FitPrevalenceMortality (processing_bench.cpp) divided by the cores:
-// what reading, saving in groups and handing out the work add to the fits themselves.
+// A study calculated and saved by the batch on every core. The figure that matters is its ratio
+// to the calculations themselves, measured in the same run: the batch's wall time over the sum of
+// every job's own calculation time (BatchRow::Seconds, taken on the workers) divided by the cores,
+// the counter "ratio". It says what reading, saving in groups and handing out the work add to the
+// fits, whichever fitting method the diseases use ("calc_s" is that floor in seconds).
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -41,17 +45,27 @@ void BM_BatchStudy(benchmark::State& state) {
   }
   BatchObserver quiet;
   std::size_t saved = 0;
+  double wall = 0.0;
+  double calculation = 0.0;
   for (auto _ : state) {
     state.PauseTiming();
     fs::remove_all(work);
     fs::copy(study.dir / "pristine", work);
     state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
     const auto rows = RunBatch(request, quiet);
+    wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     saved = 0;
-    for (const auto& row : rows) saved += row.Status == BatchStatus::kSaved ? 1 : 0;
+    for (const auto& row : rows) {
+      saved += row.Status == BatchStatus::kSaved ? 1 : 0;
+      calculation += row.Seconds;
+    }
   }
+  const double cores = std::max(1U, std::thread::hardware_concurrency());
   state.counters["fits"] = static_cast<double>(saved);
-  state.counters["cores"] = static_cast<double>(std::thread::hardware_concurrency());
+  state.counters["cores"] = cores;
+  state.counters["calc_s"] = calculation / cores / static_cast<double>(state.iterations());
+  state.counters["ratio"] = calculation > 0.0 ? wall / (calculation / cores) : 0.0;
 }
 BENCHMARK(BM_BatchStudy)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
