@@ -464,7 +464,7 @@ void DiseaseStore::SaveOutputs(Tdisease& d, bool withAdjusted) {
 }
 
 DiseaseStore::SaveResultOutcome DiseaseStore::SaveResult(Tdisease& d, bool withOptions,
-                                                         bool withAdjusted) {
+                                                         bool withAdjusted, bool checkedByCaller) {
   const int s = d.Sex;
   TableCursor& diseases = Data.KavrelTable1();
   // The result, its adjusted inputs and trends, the flags and (withOptions) the calculation
@@ -475,14 +475,16 @@ DiseaseStore::SaveResultOutcome DiseaseStore::SaveResult(Tdisease& d, bool withO
   const auto write = [&] {
     Atomically(*this, [&] {
       // Checked in the save's own transaction: no other program can change them in between.
-      if (InputsChangedOnDisk(d)) throw DatabaseError(InputsChangedMessage(d));
-      RequireWorkAsRead(d, s, parts);
+      if (!checkedByCaller) {
+        if (InputsChangedOnDisk(d)) throw DatabaseError(InputsChangedMessage(d));
+        RequireWorkAsRead(d, s, parts);
+      }
       SaveOutputs(d, withAdjusted);
       if (withOptions) d.CalcSettings.WriteToTable(s, Data, d.InputId);
     });
-    NoteStoredWork(d, s, parts);
+    if (!checkedByCaller) NoteStoredWork(d, s, parts);
   };
-  if (!MayWriteWork(d, s, parts)) return SaveResultOutcome::kCancelled;
+  if (!checkedByCaller && !MayWriteWork(d, s, parts)) return SaveResultOutcome::kCancelled;
   // Whether a result is stored, as the file says now (the cursor may have been read before
   // another program saved one).
   QueryResult flag =

@@ -53,7 +53,11 @@ class DiseaseStore {
   void SaveOutputs(Tdisease& d, bool withAdjusted = true);
   // "Save result": save, replace the stored result, or save under a new name.
   // withOptions: the calculation options of the sex are stored in the same transaction.
-  SaveResultOutcome SaveResult(Tdisease& d, bool withOptions = false, bool withAdjusted = true);
+  // checkedByCaller: the caller has compared the inputs and the work with what it read, in the
+  // transaction it saves in, and reads nothing of the disease again (the batch): the comparisons
+  // are not made again, nor is what was stored noted for a later save.
+  SaveResultOutcome SaveResult(Tdisease& d, bool withOptions = false, bool withAdjusted = true,
+                               bool checkedByCaller = false);
 
   TDataKavrel& Data;
   UserDialogs& Dialogs;

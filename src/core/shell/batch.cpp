@@ -445,7 +445,9 @@ class Batch {
         NotSaved(row, changed);
         return;
       }
-      store.SaveResult(disease, true, !job.KeepAdjusted);
+      // Both compared here, in the group's transaction the result is written in: the save need
+      // not read them again (the disease is not read after it).
+      store.SaveResult(disease, true, !job.KeepAdjusted, true);
       set.InGroup.push_back(&row);
     } catch (const std::exception& e) {
       Break(set, e.what());
