@@ -540,7 +540,27 @@ std::vector<std::pair<std::size_t, std::size_t>> SplitColumns(const std::vector<
     used += widths[c];
   }
   if (first < widths.size()) parts.emplace_back(first, widths.size());
-  return parts;
+  // As many parts, their columns shared out evenly where they fit (7 columns on three pages:
+  // 3, 2 and 2, not 3, 3 and 1).
+  const std::size_t count = parts.size();
+  if (count < 2) return parts;
+  std::vector<std::pair<std::size_t, std::size_t>> even;
+  std::size_t next = 0;
+  for (std::size_t part = 0; part < count && next < widths.size(); ++part) {
+    const std::size_t left = widths.size() - next;
+    const std::size_t want = (left + (count - part) - 1) / (count - part);
+    std::size_t end = next;
+    int width = labelWidth;
+    while (end < widths.size() && end - next < want &&
+           (end == next || width + widths[end] <= pageWidth)) {
+      width += widths[end];
+      ++end;
+    }
+    even.emplace_back(next, end);
+    next = end;
+  }
+  // Uneven widths can leave columns over: then the parts as first made.
+  return next == widths.size() ? even : parts;
 }
 
 Series OutputIncidenceHazard(const Tdisease& disease, int sex) {
