@@ -39,7 +39,6 @@ struct DemoSetup {
   }
   MessagesLog log;
   std::array<Series, kSexCount> allCause;
-  std::array<Series, kSexCount> otherCause{};
   Tdisease disease;
 };
 
@@ -66,9 +65,10 @@ BENCHMARK(BM_ModelStep);
 
 void BM_PlainCalculation(benchmark::State& state) {
   DemoSetup setup;
-  const ModelEnvironment env{kMaxAge, setup.allCause, setup.otherCause, setup.log, nullptr};
+  const ModelEnvironment env{kMaxAge, setup.allCause, setup.log, nullptr};
+  const CalculationProblem problem = ProblemOf(setup.disease, setup.disease.Sex, true);
   for (auto _ : state) {
-    setup.disease.CalculatePlain(env, false);
+    benchmark::DoNotOptimize(CalculatePlain(problem, env, false));
     benchmark::ClobberMemory();
   }
 }
@@ -79,9 +79,10 @@ void BM_TrendCalculation(benchmark::State& state) {
   setup.disease.Trends[0].Blocks = {{-10, 0, 1.02}, {-20, -11, 1.01}};
   setup.disease.Trends[2].Blocks = {{-20, 0, 0.98}};
   setup.disease.TrendsOn = setup.disease.CheckTrends();
-  const ModelEnvironment env{kMaxAge, setup.allCause, setup.otherCause, setup.log, nullptr};
+  const ModelEnvironment env{kMaxAge, setup.allCause, setup.log, nullptr};
+  const CalculationProblem problem = ProblemOf(setup.disease, setup.disease.Sex, true);
   for (auto _ : state) {
-    setup.disease.CalculatePlain(env, false);
+    benchmark::DoNotOptimize(CalculatePlain(problem, env, false));
     benchmark::ClobberMemory();
   }
 }

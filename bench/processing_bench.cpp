@@ -61,10 +61,20 @@ struct ExampleSetup {
   TDataKavrel data{dialogs};
   MessagesLog log;
   PopulationSeries population;
-  std::array<Series, kSexCount> otherCause{};
   int maxAge = 0;
-  Tdiseaseam disease;
+  Tdisease disease;
   CalcOptions options;
+
+  // The model or the fit of the males as a calculation makes it (the inputs checked once, no
+  // fit report), taken into the disease.
+  void Calculate(const ModelEnvironment& env) {
+    CalcOptions fitOnly = options;
+    fitOnly.FitReportPercent = 0;
+    CalculationAsk ask;
+    ask.InputsChecked = true;
+    TakeCalculation(disease, kavrel::Calculate(ProblemOf(disease, kMales, fitOnly.ApplyTrends), env,
+                                               fitOnly, dialogs, ask));
+  }
 };
 
 void Fit(benchmark::State& state, bool trends, int method = 0) {
@@ -72,12 +82,12 @@ void Fit(benchmark::State& state, bool trends, int method = 0) {
   setup.options.Method = method == 1 ? FitMethod::kAllAges : FitMethod::kPerAgeGroup;
   if (trends) {
     setup.disease.Trends[0].Blocks = {{-20, 0, 0.985}};
-    setup.disease.TrendsOn = setup.disease.CheckTrends();
+    setup.options.ApplyTrends = true;
   }
-  const ModelEnvironment env{setup.maxAge, setup.population.AllCauseMortality, setup.otherCause,
-                             setup.log, &setup.population.PopulationNumbers};
+  const ModelEnvironment env{setup.maxAge, setup.population.AllCauseMortality, setup.log,
+                             &setup.population.PopulationNumbers};
   for (auto _ : state) {
-    setup.disease.Calculate(env, setup.options, setup.dialogs);
+    setup.Calculate(env);
     benchmark::DoNotOptimize(setup.disease.ModelSeries[kPrevalence][kMales][50]);
   }
 }
@@ -110,11 +120,11 @@ void FitPrecise(benchmark::State& state, double level) {
       row.Waarde = row.Precision.Count / denominator;
     }
   }
-  const ModelEnvironment env{setup.maxAge, setup.population.AllCauseMortality, setup.otherCause,
-                             setup.log, &setup.population.PopulationNumbers};
+  const ModelEnvironment env{setup.maxAge, setup.population.AllCauseMortality, setup.log,
+                             &setup.population.PopulationNumbers};
   bool intervals = false;
   for (auto _ : state) {
-    setup.disease.Calculate(env, setup.options, setup.dialogs);
+    setup.Calculate(env);
     intervals = setup.disease.Intervals[kMales].Present;
     benchmark::DoNotOptimize(setup.disease.ModelSeries[kPrevalence][kMales][50]);
   }
@@ -156,10 +166,10 @@ void FitPlainTenYears(benchmark::State& state, FitMethod method) {
     }
     setup.disease.InputRows[v][kMales] = rows;
   }
-  const ModelEnvironment env{setup.maxAge, setup.population.AllCauseMortality, setup.otherCause,
-                             setup.log, &setup.population.PopulationNumbers};
+  const ModelEnvironment env{setup.maxAge, setup.population.AllCauseMortality, setup.log,
+                             &setup.population.PopulationNumbers};
   for (auto _ : state) {
-    setup.disease.Calculate(env, setup.options, setup.dialogs);
+    setup.Calculate(env);
     benchmark::DoNotOptimize(setup.disease.ModelSeries[kPrevalence][kMales][50]);
   }
 }
@@ -223,7 +233,7 @@ BENCHMARK(BM_OneRowCommit)->Unit(benchmark::kMicrosecond);
 // inputs drawn (normal, coefficient 0.1), each iteration fitted, the summary computed.
 void Uncertainty(benchmark::State& state, int threads) {
   ExampleSetup setup("Ischaemic heart disease");
-  Tdiseaseam& disease = setup.disease;
+  Tdisease& disease = setup.disease;
   disease.Processed = disease.InputPresent;  // the loaded inputs stand in for saved adjusted ones
   const std::array<bool, kVariableCount> checked{false, true, false, false, false, true, false};
   Tuncertklas analysis(disease, {});

@@ -200,8 +200,7 @@ void WriteDisease(Database& db, const ExampleDisease& example, int id,
                   const std::array<Series, kSexCount>& mortality,
                   const std::array<Series, kSexCount>& population) {
   MessagesLog log;
-  std::array<Series, kSexCount> otherCause{};
-  const ModelEnvironment env{kMaxAge, mortality, otherCause, log};
+  const ModelEnvironment env{kMaxAge, mortality, log};
   Tdisease disease(example.name);
   for (int s = 0; s < kSexCount; ++s) {
     for (int a = 0; a <= kMaxAge; ++a) {
@@ -219,26 +218,24 @@ void WriteDisease(Database& db, const ExampleDisease& example, int id,
     if (example.incidenceTrend != 1.0) {
       disease.Trends[0].Blocks = {{-20, 0, example.incidenceTrend}};
     }
-    disease.TrendsOn = disease.CheckTrends();
-    disease.CalculatePlain(env, false);
+    const ModelResult model = CalculatePlain(ProblemOf(disease, s, true), env, false);
     const std::string sex = Quote(kSexNames[static_cast<size_t>(s)]);
     for (Variable v : example.inputs) {
-      Series values = disease.ModelSeries[v][s];
+      Series values = model.Model[v][s];
       if (v == kIncidence && example.incidencePopRate) {
         // New cases per person in the whole population: the hazard among the healthy times
         // the share that is healthy.
-        for (int a = 0; a <= kMaxAge; ++a)
-          values[a] *= 1.0 - disease.ModelSeries[kPrevalence][s][a];
+        for (int a = 0; a <= kMaxAge; ++a) values[a] *= 1.0 - model.Model[kPrevalence][s][a];
       }
       // Each group's figure as an office publishes it: events over the person-years of those
       // at risk (the healthy for incidence, the diseased for remission, case fatality and RR
       // mortality, the new cases for a duration, everybody for the rest).
       const bool hazard = !(v == kIncidence && example.incidencePopRate);
-      const Series& incidence = hazard ? disease.ModelSeries[kIncidence][s] : values;
+      const Series& incidence = hazard ? model.Model[kIncidence][s] : values;
       for (const Group& g : FiveYearGroups()) {
         const double value =
-            Published(GroupFigure(v, values, disease.ModelSeries[kPrevalence][s], incidence, hazard,
-                                  g.lage, g.hage, kMaxAge, &population[s]));
+            Published(GroupFigure(v, values, model.Model[kPrevalence][s], incidence, hazard, g.lage,
+                                  g.hage, kMaxAge, &population[s]));
         db.Exec("insert into " + InputTable(v) + " values (" + name + ", " + std::to_string(id) +
                 ", " + sex + ", " + std::to_string(g.lage) + ", " + std::to_string(g.hage) + ", " +
                 StatementReal(value) + ")");

@@ -228,7 +228,7 @@ int main(int argc, char** argv) {
     view->hide();
     {
       // The analysis window on asthma, females (calculated and saved above).
-      auto analysed = std::make_unique<kavrel::Tdiseaseam>("Asthma");
+      auto analysed = std::make_unique<kavrel::Tdisease>("Asthma");
       data.KavrelTable1().Locate("DiseaseName", "Asthma");
       analysed->TakeRecord(data.KavrelTable1());
       kavrel::RandomSource random(5, 1u);

@@ -43,7 +43,7 @@ int RunAdjust(const AdjustOptions& options, std::ostream& out, std::ostream& err
   const auto loaded =
       set.session.LoadDisease(options.disease, sex, kOriginalInputs | kAdjustedInputs);
   if (!loaded) return kError;
-  Tdiseaseam& disease = *loaded;
+  Tdisease& disease = *loaded;
   DiseaseStore store = set.session.Store();
 
   FitOptionsWindowState fitOptions;

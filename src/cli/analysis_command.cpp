@@ -74,12 +74,10 @@ struct AnalysisSession {
     disease->Sex = static_cast<std::uint8_t>(sex);
     // The disease's stored options of the sex as they are; nothing may stop a run to ask.
     CalculationRequest request;
-    request.CheckOptions = false;
     request.TrendsLoaded = true;
     request.Unattended = true;
     DiseaseStore store = set.session.Store();
-    const CalcOptions calcOptions =
-        std::get<CalcOptions>(PrepareCalculation(*disease, store, request));
+    const CalcOptions calcOptions = PrepareCalculation(*disease, store, request);
     disease->TrendsOn = disease->CheckTrends() && calcOptions.ApplyTrends;
     setup = std::make_unique<AnalysisSetup>(AnalysisSetup{set.maxAge, population.AllCauseMortality,
                                                           set.log, calcOptions, options.threads,
@@ -107,7 +105,7 @@ struct AnalysisSession {
 
   OpenedDataset set;
   PopulationSeries population;
-  std::unique_ptr<Tdiseaseam> disease;
+  std::unique_ptr<Tdisease> disease;
   std::unique_ptr<AnalysisSetup> setup;
   std::array<bool, kVariableCount> checked{};
   int sex = kMales;
@@ -188,7 +186,7 @@ int RunUncertainty(const AnalysisOptions& options, std::ostream& out, std::ostre
 
   AnalysisSession session(err);
   if (const int code = session.Open(options, err); code != 0) return code;
-  Tdiseaseam& disease = *session.disease;
+  Tdisease& disease = *session.disease;
   Tuncertklas analysis(disease, distributions);
   analysis.Reset(session.sex, session.checked, FiveYearGroups(session.set.maxAge, "Standard"),
                  options.coefficient);
@@ -252,7 +250,7 @@ int RunSensitivity(const AnalysisOptions& options, std::ostream& out, std::ostre
   }
   AnalysisSession session(err);
   if (const int code = session.Open(options, err); code != 0) return code;
-  Tdiseaseam& disease = *session.disease;
+  Tdisease& disease = *session.disease;
   Tsensklas analysis(disease);
   analysis.StepCount = options.steps;
   analysis.StepPercent = options.stepPercent;

@@ -63,23 +63,22 @@ int RunCalculate(const CalculateOptions& options, std::ostream& out, std::ostrea
   const auto loaded = set.session.LoadDisease(
       options.disease, sex, kOriginalInputs | (options.adjusted ? kAdjustedInputs : kRecordOnly));
   if (!loaded) return kError;
-  Tdiseaseam& disease = *loaded;
+  Tdisease& disease = *loaded;
   DiseaseStore store = set.session.Store();
 
   // The disease's stored options of the sex (defaults where none), then the command line's.
   CalculationRequest request;
-  request.OptionChanges = options.options;
   request.ApplyTrends = options.trends;
   request.TrendsLoaded = options.adjusted;
-  auto prepared = PrepareCalculation(disease, store, request);
-  if (const auto* refusal = std::get_if<std::string>(&prepared)) {
-    err << *refusal << '\n';
+  auto prepared = PrepareCalculation(disease, store, request, options.options);
+  auto* preparedOptions = std::get_if<CalcOptions>(&prepared);
+  if (preparedOptions == nullptr) {
+    err << std::get<std::string>(prepared) << '\n';
     return kUsage;
   }
-  CalcOptions calcOptions = std::get<CalcOptions>(prepared);
+  CalcOptions calcOptions = *preparedOptions;
   calcOptions.IntervalLevel = options.intervalLevel / 100.0;
-  std::array<Series, kSexCount> otherCause{};
-  const ModelEnvironment calculation{set.maxAge, population.AllCauseMortality, otherCause, set.log,
+  const ModelEnvironment calculation{set.maxAge, population.AllCauseMortality, set.log,
                                      &population.PopulationNumbers};
   if (!SufficientInput(disease, sex)) {
     err << kInsufficientInputMessage << '\n';

@@ -19,8 +19,7 @@ int RunDemo(const DemoOptions& options, std::ostream& out, std::ostream& err) {
 
   const int maxAge = options.maxAge;
   const auto allCause = DemoAllCauseMortality(maxAge);
-  std::array<Series, kSexCount> otherCause{};
-  const ModelEnvironment env{maxAge, allCause, otherCause, log, nullptr};
+  const ModelEnvironment env{maxAge, allCause, log, nullptr};
 
   Tdisease disease("Demonstration disease");
   FillDemoHazards(disease, maxAge);
@@ -28,9 +27,9 @@ int RunDemo(const DemoOptions& options, std::ostream& out, std::ostream& err) {
   if (options.trend) {
     disease.Trends[0].Blocks.push_back({-20, 0, 1.02});
   }
-  disease.TrendsOn = disease.CheckTrends();
+  ModelResult result;
   try {
-    disease.CalculatePlain(env, false);
+    result = CalculatePlain(ProblemOf(disease, disease.Sex, true), env, false);
   } catch (const ArithmeticError& e) {
     err << e.what() << '\n';
     return 1;
@@ -44,7 +43,7 @@ int RunDemo(const DemoOptions& options, std::ostream& out, std::ostream& err) {
     out << line;
     for (int a = 0; a <= maxAge; a += options.step) {
       const int s = disease.Sex;
-      const auto& m = disease.ModelSeries;
+      const auto& m = result.Model;
       std::snprintf(line, sizeof line,
                     "%5d  %-8s %11.6f %11.6f %11.6f %11.6f %11.3f %11.6f %11.3f %11.6f\n", a,
                     std::string(kSexNames[s]).c_str(), m[kIncidence][s][a], m[kPrevalence][s][a],
@@ -60,7 +59,7 @@ int RunDemo(const DemoOptions& options, std::ostream& out, std::ostream& err) {
   for (int a = 0; a <= maxAge; a += options.step) {
     out << a << ',' << kSexNames[disease.Sex];
     for (int v = 0; v < kVariableCount; ++v) {
-      out << ',' << CsvNumber(disease.ModelSeries[v][disease.Sex][a]);
+      out << ',' << CsvNumber(result.Model[v][disease.Sex][a]);
     }
     out << ',' << CsvNumber(allCause[disease.Sex][a]) << '\n';
   }

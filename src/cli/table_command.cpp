@@ -59,7 +59,7 @@ int RunTable(const TableOptions& options, std::ostream& out, std::ostream& err) 
   if (!loaded) return kError;
   // A table with values that could not be read is not printed: zeros in their place would pass.
   if (set.Failed()) return set.FailedExit(err);
-  Tdiseaseam& disease = *loaded;
+  Tdisease& disease = *loaded;
 
   Tagegrouplist groups = FiveYearGroups(set.maxAge, "Standard");
   if (options.schedule > 0) {

@@ -16,7 +16,6 @@
 #include "core/base/progress.h"
 #include "core/base/user_dialogs.h"
 #include "core/engine/disease.h"
-#include "core/engine/fitter.h"
 #include "core/engine/processing.h"
 
 namespace kavrel {
@@ -69,51 +68,49 @@ std::vector<Tresultin> RunCalculations(const Tdisease& disease,
   std::size_t failedRuns = 0;
   std::string firstFailure;
 
-  // A disease whose hazards are fitted is shared by the workers, read only: each fit works on
-  // series of its own. One calculated plainly (exactly incidence, remission and case fatality)
-  // is calculated on a copy per worker.
-  const bool shared = !CalculatedPlainly(disease, sex);
+  // The disease is shared by the workers, read only: each run is a problem of its own inputs.
+  // A run's outputs are one draw among many: neither the intervals of each fit nor its report
+  // are wanted. The inputs' checks are the disease's, made once for all runs.
+  CalcOptions options = setup.Options;
+  options.IntervalLevel = 0.0;
+  options.FitReportPercent = 0;
+  CalculationAsk ask;
+  ask.InputsChecked = true;
+  ask.FailQuietly = true;
+  {
+    MessagesLog checkLog;
+    const ModelEnvironment env{setup.MaxAge, setup.AllCauseMortality, checkLog,
+                               setup.PopulationNumbers};
+    if (const auto refusal =
+            RefuseInputs(ProblemOf(disease, sex, options.ApplyTrends), env, options)) {
+      throw std::runtime_error(refusal->Text);
+    }
+  }
   const auto work = [&] {
     UnattendedDialogs dialogs;
     // The worker's own messages, so that a run's failure is known as its own; they join the
     // shared log when the worker ends.
     MessagesLog ownLog;
     try {
-      std::array<Series, kSexCount> otherCause{};
-      const ModelEnvironment env{setup.MaxAge, setup.AllCauseMortality, otherCause, ownLog,
+      const ModelEnvironment env{setup.MaxAge, setup.AllCauseMortality, ownLog,
                                  setup.PopulationNumbers};
-      std::unique_ptr<Tdiseaseam> own = shared ? nullptr : CopyForCalculation(disease);
       PerVariableAndSex<Series> runInputs = disease.InputSeries;
+      const CalculationProblem problem = ProblemOf(disease, sex, options.ApplyTrends, &runInputs);
       PerVariableAndSex<Series> outputs{};
-      // A run's outputs are one draw among many: the intervals of each fit are not wanted.
-      CalcOptions options = setup.Options;
-      options.IntervalLevel = 0.0;
-      if (shared) {
-        if (env.MaxAge < 0 || env.MaxAge > kHighestPossibleAge) {
-          throw std::invalid_argument("The highest age of the data set must lie between 0 and 110");
-        }
-        if (const auto problem = options.Validate()) {
-          dialogs.ShowError(problem->Message);
-          throw std::runtime_error("The calculation did not run");
-        }
-      }
       while (!stop) {
         const std::size_t k = next++;
         if (k >= inputs.size()) break;
         const std::size_t internalBefore = ownLog.InternalErrors();
         std::string why;
         try {
-          if (shared) {
-            for (int v = 0; v < kVariableCount; ++v) runInputs[v][sex] = inputs[k][v];
-            const FitResult fit = Tfitter(disease, env, options, &runInputs).Run(dialogs);
-            OutputsFromModel(fit.Model, fit.PopRateIncidence, disease.IncidenceIsHazard, sex,
-                             outputs);
-          } else {
-            for (int v = 0; v < kVariableCount; ++v) own->InputSeries[v][sex] = inputs[k][v];
-            if (!own->Calculate(env, options, dialogs))
-              throw std::runtime_error("The calculation did not run");
-            own->CopyToOutput();
-            outputs = own->OutputSeries;
+          for (int v = 0; v < kVariableCount; ++v) runInputs[v][sex] = inputs[k][v];
+          const CalculationSummary run = Calculate(problem, env, options, dialogs, ask);
+          if (run.Started) {
+            OutputsFromModel(run.Result.Model, run.Result.PopRateIncidence,
+                             disease.IncidenceIsHazard, sex, outputs);
+          }
+          if (!run.Started || (!run.Calculated && ownLog.InternalErrors() == internalBefore)) {
+            throw std::runtime_error("The calculation did not run");
           }
         } catch (const ArithmeticError& error) {
           why = error.what();  // this run's draws, not the analysis
@@ -172,10 +169,10 @@ std::vector<Tresultin> RunsFromFit(const Tdisease& disease, const AnalysisSetup&
                                    std::uint64_t seed, Progress& progress) {
   UnattendedDialogs dialogs;
   const int sex = disease.Sex;
-  std::array<Series, kSexCount> otherCause{};
-  const ModelEnvironment env{setup.MaxAge, setup.AllCauseMortality, otherCause, setup.Log,
+  const ModelEnvironment env{setup.MaxAge, setup.AllCauseMortality, setup.Log,
                              setup.PopulationNumbers};
   CalcOptions options = setup.Options;
+  options.FitReportPercent = 0;
   options.Method = FitMethod::kAllAges;
   if (!(options.IntervalLevel > 0.0 && options.IntervalLevel < 1.0)) options.IntervalLevel = 0.95;
   options.FitDraws = count;
@@ -185,11 +182,16 @@ std::vector<Tresultin> RunsFromFit(const Tdisease& disease, const AnalysisSetup&
         "Uncertainty from the fit needs a fit: with exactly incidence, remission and case "
         "fatality given nothing is fitted");
   }
-  if (const auto problem = options.Validate()) throw std::runtime_error(problem->Message);
   progress.Start(1);
-  FitResult fit = Tfitter(disease, env, options).Run(dialogs);
+  const CalculationSummary calculated =
+      Calculate(ProblemOf(disease, sex, options.ApplyTrends), env, options, dialogs);
   progress.Finish();
   if (dialogs.ErrorsShown() > 0) throw std::runtime_error(dialogs.FirstError());
+  if (!calculated.Calculated) {
+    throw std::runtime_error(dialogs.Problem().empty() ? "The calculation did not run"
+                                                       : dialogs.Problem());
+  }
+  const FitResult& fit = calculated.Result;
   if (!fit.Intervals.Present || static_cast<int>(fit.Draws.size()) != count) {
     throw std::runtime_error("Uncertainty from the fit: " + NoIntervalsMessage(fit.Intervals));
   }

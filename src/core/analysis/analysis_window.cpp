@@ -24,7 +24,7 @@ std::optional<double> AnalysisOptionsState::Coefficient(UserDialogs& dialogs) co
   return std::nullopt;
 }
 
-AnalysisWindow::AnalysisWindow(Environment environment, Tdiseaseam& disease)
+AnalysisWindow::AnalysisWindow(Environment environment, Tdisease& disease)
     : env_(std::move(environment)), disease_(disease) {}
 
 void AnalysisWindow::Show() {
@@ -159,10 +159,9 @@ bool AnalysisWindow::BeginRun() {
   store.LoadTrends(disease_, sex_);
   CalculationRequest request;
   request.Options = &disease_.CalcSettings.Records.at(static_cast<std::size_t>(sex_));
-  request.CheckOptions = false;
   request.TrendsLoaded = true;
   request.Unattended = true;
-  options_ = std::get<CalcOptions>(PrepareCalculation(disease_, store, request));
+  options_ = PrepareCalculation(disease_, store, request);
   disease_.TrendsOn = disease_.CheckTrends() && options_.ApplyTrends;
   auto run = std::make_unique<PendingRun>();
   if (Sensitivity) {

@@ -60,7 +60,7 @@ class AnalysisWindow {
     std::function<std::uint32_t()> NewSeed = nullptr;
   };
 
-  AnalysisWindow(Environment environment, Tdiseaseam& disease);
+  AnalysisWindow(Environment environment, Tdisease& disease);
 
   // When shown: the adjusted inputs and options of both sexes loaded, the saved inputs as inputs,
   // the analysis of the chosen kind created.
@@ -72,7 +72,7 @@ class AnalysisWindow {
   void SetChecked(int row, bool checked);
 
   Kind CurrentKind() const { return kind_; }
-  const Tdiseaseam& Disease() const { return disease_; }
+  const Tdisease& Disease() const { return disease_; }
   // "Settings": the settings window's model for the checked variables; nothing (after the
   // message) when the default variation coefficient is not a number.
   std::unique_ptr<UncertaintySettingsWindow> Settings();
@@ -128,7 +128,7 @@ class AnalysisWindow {
   AnalysisSetup Setup() const;
 
   Environment env_;
-  Tdiseaseam& disease_;
+  Tdisease& disease_;
   Kind kind_ = Kind::kSensitivity;
   int sex_ = kMales;
   CalcOptions options_;  // of the run being prepared
@@ -139,7 +139,7 @@ class AnalysisWindow {
     std::vector<Tresultin> Results;
     Tuncertsummary Summary;  // an uncertainty run's, computed with the runs
     // A run from the fit: the disease with its original inputs, and the seed of the draws.
-    std::unique_ptr<Tdiseaseam> FitDisease;
+    std::unique_ptr<Tdisease> FitDisease;
     std::uint64_t FitSeed = 0;
     std::optional<UncertaintyRunSeed> Seed;
   };

@@ -189,8 +189,8 @@ void Tuncertklas::Summarise(const Tdisease& disease, int maxAge) {
   Summary.Compute(Runs, central, maxAge);
 }
 
-std::unique_ptr<Tdiseaseam> Tuncertklas::FitDisease(const Tdisease& disease, TDataKavrel& data,
-                                                    UserDialogs& dialogs, int maxAge) const {
+std::unique_ptr<Tdisease> Tuncertklas::FitDisease(const Tdisease& disease, TDataKavrel& data,
+                                                  UserDialogs& dialogs, int maxAge) const {
   auto fitted = CopyForCalculation(disease);
   DiseaseStore store{data, dialogs, maxAge};
   store.LoadInputs(*fitted);

@@ -114,8 +114,8 @@ class Tuncertklas {
                 UserDialogs& dialogs);
   // For a run from the fit: a copy of the disease with its original inputs and their precision
   // read (on the thread that owns the data set), and the seed of the draws from the generator.
-  std::unique_ptr<Tdiseaseam> FitDisease(const Tdisease& disease, TDataKavrel& data,
-                                         UserDialogs& dialogs, int maxAge) const;
+  std::unique_ptr<Tdisease> FitDisease(const Tdisease& disease, TDataKavrel& data,
+                                       UserDialogs& dialogs, int maxAge) const;
   static std::uint64_t FitSeed(RandomSource& random);
   // The summary anew from the finished runs, for other intervals; the central values are the
   // disease's outputs of its sex.

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <stdexcept>
 
 #include "core/base/errors.h"
 #include "core/engine/basic_equations.h"
-#include "core/engine/calc_options.h"
 
 namespace kavrel {
 
@@ -24,37 +24,42 @@ Tdisease::Tdisease(std::string name) : DiseaseName(std::move(name)) {}
 
 Tdisease::~Tdisease() = default;
 
-bool Tdisease::CheckTrends() {
-  TrendStart = 0;
+std::pair<bool, int> Tdisease::TrendReach() const {
+  int start = 0;
   bool any = false;
   for (const auto& trend : Trends) {
     if (trend.Blocks.empty()) continue;
     any = true;
-    TrendStart = std::min(TrendStart, trend.Blocks.back().Startt);
+    start = std::min(start, trend.Blocks.back().Startt);
   }
+  return {any, start};
+}
+
+bool Tdisease::CheckTrends() {
+  const auto [any, start] = TrendReach();
+  TrendStart = start;
   return any;
 }
 
-void Tdisease::CreateEquations(const ModelEnvironment& env) {
-  if (TrendsOn) {
-    Equations = std::make_unique<Tdynbasicequations>(
-        ModelSeries, PopRateIncidence, Sex, env.AllCauseMortality, env.Log, BirthPrevalence[Sex],
-        TrendStart, [this](int h, int t) { return TrendFactor(h, t); });
-  } else {
-    Equations = std::make_unique<Tbasicequations>(
-        ModelSeries, PopRateIncidence, Sex, env.AllCauseMortality, env.Log, BirthPrevalence[Sex]);
+CalculationProblem ProblemOf(const Tdisease& disease, int sex, bool applyTrends,
+                             const PerVariableAndSex<Series>* inputs) {
+  const auto [any, start] = disease.TrendReach();
+  return CalculationProblem{disease, sex, inputs != nullptr ? *inputs : disease.InputSeries,
+                            any && applyTrends, start};
+}
+
+std::unique_ptr<Tbasicequations> MakeEquations(const CalculationProblem& problem,
+                                               const ModelEnvironment& env,
+                                               PerVariableAndSex<Series>& model, Series& popRate,
+                                               double birthPrevalence) {
+  if (problem.TrendsOn) {
+    const Tdisease* disease = &problem.Disease;
+    return std::make_unique<Tdynbasicequations>(
+        model, popRate, problem.Sex, env.AllCauseMortality, env.Log, birthPrevalence,
+        problem.TrendStart, [disease](int h, int t) { return disease->TrendFactor(h, t); });
   }
-}
-
-bool Tdisease::Calculate(const ModelEnvironment& env, const CalcOptions& options,
-                         UserDialogs& /*dialogs*/) {
-  Intervals[Sex] = {};
-  CalculatePlain(env, options.PrevalenceAtBirth);
-  return true;
-}
-
-void Tdisease::CopyToOutput() {
-  OutputsFromModel(ModelSeries, PopRateIncidence, IncidenceIsHazard, Sex, OutputSeries);
+  return std::make_unique<Tbasicequations>(model, popRate, problem.Sex, env.AllCauseMortality,
+                                           env.Log, birthPrevalence);
 }
 
 void OutputsFromModel(const PerVariableAndSex<Series>& model, const Series& popRateIncidence,
@@ -71,41 +76,45 @@ void OutputsFromModel(const PerVariableAndSex<Series>& model, const Series& popR
   }
 }
 
-void Tdisease::CalculatePlain(const ModelEnvironment& env, bool prevalenceAtBirth) {
+namespace {
+
+// The plain calculation over the hazards in `hazards` (the problem's inputs, or the incidence
+// hazards found for a population rate in their place).
+ModelResult RunPlain(const CalculationProblem& problem, const ModelEnvironment& env,
+                     bool prevalenceAtBirth, const PerVariableAndSex<Series>& hazards) {
   if (env.MaxAge < 0 || env.MaxAge > kHighestPossibleAge) {
     throw std::invalid_argument("The highest age of the data set must lie between 0 and 110");
   }
-  const int s = Sex;
+  const int s = problem.Sex;
   const int maxAge = env.MaxAge;
-  BirthPrevalence[s] = prevalenceAtBirth ? InputSeries[kPrevalence][s][0] : 0.0;
-  CreateEquations(env);
-  // The model object lives only while the calculation runs, also when it fails.
-  struct FreeEquations {
-    std::unique_ptr<Tbasicequations>& equations;
-    ~FreeEquations() { equations.reset(); }
-  } freeEquations{Equations};
-
-  ModelSeries = InputSeries;
-  auto& otherCause = env.OtherCauseMortality[s];
-  for (int a = 0; a <= maxAge; ++a) otherCause[a] = 0.0;
-  for (int a = 0; a <= maxAge; ++a) Equations->Step(a);
+  ModelResult result;
+  result.BirthPrevalence = prevalenceAtBirth ? problem.Inputs[kPrevalence][s][0] : 0.0;
+  result.Model = hazards;
+  const auto equations =
+      MakeEquations(problem, env, result.Model, result.PopRateIncidence, result.BirthPrevalence);
+  for (int a = 0; a <= maxAge; ++a) equations->Step(a);
+  auto& otherCause = result.OtherCauseMortality;
   for (int a = 0; a <= maxAge; ++a) {
-    otherCause[a] = env.AllCauseMortality[s][a] - ModelSeries[kMortality][s][a];
+    otherCause[a] = env.AllCauseMortality[s][a] - result.Model[kMortality][s][a];
   }
-  CalculateDuration(maxAge, otherCause);
+  CalculateDuration(result.Model, s, maxAge, otherCause);
+  return result;
 }
 
-void Tdisease::CalculatePlainFromPopulationRate(const ModelEnvironment& env,
-                                                bool prevalenceAtBirth) {
-  const int s = Sex;
-  const Series rate = InputSeries[kIncidence][s];
-  Series& hazard = InputSeries[kIncidence][s];
-  // Put the input back whatever happens: the hazards are a working copy.
-  struct RestoreInput {
-    Series& series;
-    const Series& input;
-    ~RestoreInput() { series = input; }
-  } restore{hazard, rate};
+}  // namespace
+
+ModelResult CalculatePlain(const CalculationProblem& problem, const ModelEnvironment& env,
+                           bool prevalenceAtBirth) {
+  return RunPlain(problem, env, prevalenceAtBirth, problem.Inputs);
+}
+
+ModelResult CalculatePlainFromPopulationRate(const CalculationProblem& problem,
+                                             const ModelEnvironment& env, bool prevalenceAtBirth) {
+  const int s = problem.Sex;
+  const Series& rate = problem.Inputs[kIncidence][s];
+  // The hazards are a working copy: the inputs stay as they are.
+  PerVariableAndSex<Series> hazards = problem.Inputs;
+  Series& hazard = hazards[kIncidence][s];
 
   // Each round scales every age's hazard by input / model rate. The model rate is the hazard
   // times the mean share without the disease, which moves little with the hazard of the same
@@ -115,22 +124,18 @@ void Tdisease::CalculatePlainFromPopulationRate(const ModelEnvironment& env,
   constexpr double kTolerance = 1e-12;
   const int maxAge = std::clamp(env.MaxAge, 0, kHighestPossibleAge);
   for (int round = 0;; ++round) {
-    CalculatePlain(env, prevalenceAtBirth);
-    if (round + 1 == kRounds) break;
+    ModelResult result = RunPlain(problem, env, prevalenceAtBirth, hazards);
+    if (round + 1 == kRounds) return result;
     double worst = 0.0;
     for (int a = 0; a <= maxAge; ++a) {
-      const double model = PopRateIncidence[a];
+      const double model = result.PopRateIncidence[a];
       if (rate[a] <= 0.0 || !(model > 0.0) || !std::isfinite(model)) continue;
       const double ratio = rate[a] / model;
       worst = std::max(worst, std::abs(ratio - 1.0));
       hazard[a] *= ratio;
     }
-    if (worst < kTolerance) break;
+    if (worst < kTolerance) return result;
   }
-}
-
-void Tdisease::CalculateDuration(int maxAge, const Series& otherCauseMortality) {
-  kavrel::CalculateDuration(ModelSeries, Sex, maxAge, otherCauseMortality);
 }
 
 void CalculateDuration(PerVariableAndSex<Series>& model, int s, int maxAge,

@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/base/input_precision.h"
@@ -59,10 +60,10 @@ double TrendFactor(const Ttrendhazard& trend, int t);
 
 // What a calculation works against besides the disease itself. Passed explicitly so that separate
 // calculations (an uncertainty analysis's iterations) can run side by side on separate threads.
+// It holds nothing a calculation writes: the results come back in its ModelResult.
 struct ModelEnvironment {
   int MaxAge;                                              // highest age of the data set
   const std::array<Series, kSexCount>& AllCauseMortality;  // of the population
-  std::array<Series, kSexCount>& OtherCauseMortality;      // left by each calculation
   MessagesLog& Log;                                        // internal-error notes
   // The number of persons by sex and age: the weights of the input groups' means in the fit over
   // all ages and in the fit report (plain means without it).
@@ -72,36 +73,17 @@ struct ModelEnvironment {
 class Tdisease {
  public:
   explicit Tdisease(std::string name);
-  virtual ~Tdisease();
+  ~Tdisease();
   Tdisease(const Tdisease&) = delete;
   Tdisease& operator=(const Tdisease&) = delete;
-
-  // The calculation of the current sex with the given options; false when it did not run (the
-  // user has been told why). Here the plain calculation; the fitting disease overrides it.
-  virtual bool Calculate(const ModelEnvironment& env, const CalcOptions& options,
-                         UserDialogs& dialogs);
-  // The plain calculation of the current sex: the input hazards through the model, then
-  // other-cause mortality and duration. prevalenceAtBirth is the "Prevalence at birth" option.
-  void CalculatePlain(const ModelEnvironment& env, bool prevalenceAtBirth);
-  // The plain calculation when the incidence input is a rate in the whole population: the
-  // incidence hazards are found so that the model's population rate equals the input at every
-  // age (the hazard is the rate over the share without the disease, which itself depends on
-  // the hazards). InputSeries is left as it was.
-  void CalculatePlainFromPopulationRate(const ModelEnvironment& env, bool prevalenceAtBirth);
-  // OutputSeries of the current sex := the results; incidence as the input gives it (a hazard, or
-  // a rate in the whole population).
-  void CopyToOutput();
-
-  // Mean duration by age at onset for the current sex, from the hazards in ModelSeries and
-  // other-cause mortality; fills ModelSeries[Duration][Sex][0 ... maxAge]. Throws ArithmeticError
-  // when a duration comes out non-finite.
-  void CalculateDuration(int maxAge, const Series& otherCauseMortality);
 
   // TrendFactor of trend h (0 incidence, 1 remission, 2 case fatality) of the current sex.
   double TrendFactor(int h, int t) const { return kavrel::TrendFactor(Trends.at(h), t); }
   // The trend window's check: TrendStart := the earliest year any trend reaches (0 without
   // trends); true when any hazard has a block.
   bool CheckTrends();
+  // Whether any hazard has a block, and the earliest year any trend reaches (0 without trends).
+  std::pair<bool, int> TrendReach() const;
 
   // InputId, DiseaseName and ICDcode from the cursor's current record.
   void TakeRecord(const TableCursor& diseases);
@@ -143,30 +125,55 @@ class Tdisease {
   bool TrendsEdited = false;
   std::int32_t TrendStart = 0;
   Tcalcsettings CalcSettings;
-  std::unique_ptr<Tbasicequations> Equations;  // exists only while a calculation runs
   std::array<Ttrendhazard, kTrendHazardCount> Trends;
-
-  // Creates Equations for the current sex: the trend variant when TrendsOn.
-  void CreateEquations(const ModelEnvironment& env);
 };
 
-// The disease as processing, inspection and copying use it: it fits the hazards that are not
-// given exactly (the fit itself is a Tfitter of the calculation).
-class Tdiseaseam : public Tdisease {
- public:
-  explicit Tdiseaseam(std::string name) : Tdisease(std::move(name)) {}
-
-  // The fit: group by group the hazards not marked "Exact" are searched as logarithms, then
-  // smoothed, then a final pass of the model gives every output. Falls back to the plain
-  // calculation when exactly incidence, remission and case fatality are available.
-  bool Calculate(const ModelEnvironment& env, const CalcOptions& options,
-                 UserDialogs& dialogs) override;
-
-  // In-place smoothings of a single-year series over ages 0 ... maxAge with groups of width w.
-  static void SmoothLinear(Series& series, int w, int maxAge);
-  static void SmoothMovingAverage(Series& series, int w, int maxAge);
-  static void SmoothSpline(Series& series, int w, int maxAge);
+// One sex of one disease as a calculation reads it, never writes it: the input rows, flags and
+// trends of the disease, and the single-year inputs (the disease's own, or an analysis run's in
+// their place, so that runs on several threads share one disease).
+struct CalculationProblem {
+  const Tdisease& Disease;
+  int Sex = kMales;
+  const PerVariableAndSex<Series>& Inputs;
+  // Whether the model runs with the trends (there are some and the options apply them), and the
+  // earliest year they reach.
+  bool TrendsOn = false;
+  int TrendStart = 0;
 };
+
+// The problem of sex `sex` of the disease: its trends on when it has any and applyTrends says so;
+// `inputs` in place of the disease's single-year inputs when given.
+CalculationProblem ProblemOf(const Tdisease& disease, int sex, bool applyTrends,
+                             const PerVariableAndSex<Series>* inputs = nullptr);
+
+// What the model gives for one sex: the hazards it ran on with every other variable it derives,
+// incidence as a rate in the whole population, the share diseased at birth it started from and
+// the other-cause mortality (all-cause minus disease mortality).
+struct ModelResult {
+  PerVariableAndSex<Series> Model{};
+  Series PopRateIncidence{};
+  double BirthPrevalence = 0.0;
+  Series OtherCauseMortality{};
+};
+
+// The plain calculation: the input hazards through the model, then other-cause mortality and
+// duration. prevalenceAtBirth is the "Prevalence at birth" option. Throws std::invalid_argument
+// for a highest age out of range, ArithmeticError when a duration comes out non-finite.
+ModelResult CalculatePlain(const CalculationProblem& problem, const ModelEnvironment& env,
+                           bool prevalenceAtBirth);
+// The plain calculation when the incidence input is a rate in the whole population: the
+// incidence hazards are found so that the model's population rate equals the input at every
+// age (the hazard is the rate over the share without the disease, which itself depends on
+// the hazards).
+ModelResult CalculatePlainFromPopulationRate(const CalculationProblem& problem,
+                                             const ModelEnvironment& env, bool prevalenceAtBirth);
+
+// The model of the problem over `model` (the trend variant when its trends are on), writing
+// popRate and the model's series of the sex as it steps.
+std::unique_ptr<Tbasicequations> MakeEquations(const CalculationProblem& problem,
+                                               const ModelEnvironment& env,
+                                               PerVariableAndSex<Series>& model, Series& popRate,
+                                               double birthPrevalence);
 
 // The outputs of sex s from a model's series: incidence as the input gives it (a hazard, or a rate
 // in the whole population), values within rounding of zero as zero.
@@ -179,9 +186,9 @@ void OutputsFromModel(const PerVariableAndSex<Series>& model, const Series& popR
 void CalculateDuration(PerVariableAndSex<Series>& model, int s, int maxAge,
                        const Series& otherCauseMortality);
 
-// A fitting disease of its own for another calculation (a worker's run, the other sex): what a
+// A disease of its own for another calculation (a worker's run, the other sex): what a
 // calculation and its fit report read of the original — its record, flags, input rows and
 // series, trends and options — and nothing of a calculation's state.
-std::unique_ptr<Tdiseaseam> CopyForCalculation(const Tdisease& from);
+std::unique_ptr<Tdisease> CopyForCalculation(const Tdisease& from);
 
 }  // namespace kavrel

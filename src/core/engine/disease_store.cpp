@@ -601,10 +601,10 @@ bool LoadDiseaseUnderCursor(Tdisease& disease, DiseaseStore& store, int sex, uns
   return true;
 }
 
-std::unique_ptr<Tdiseaseam> DiseaseUnderCursor(DiseaseStore& store, int sex, unsigned parts) {
+std::unique_ptr<Tdisease> DiseaseUnderCursor(DiseaseStore& store, int sex, unsigned parts) {
   TableCursor& diseases = store.Data.KavrelTable1();
   if (!diseases.Active() || diseases.RecordCount() == 0) return nullptr;
-  auto disease = std::make_unique<Tdiseaseam>(diseases.FieldText("DiseaseName"));
+  auto disease = std::make_unique<Tdisease>(diseases.FieldText("DiseaseName"));
   LoadDiseaseUnderCursor(*disease, store, sex, parts);
   return disease;
 }
@@ -616,8 +616,8 @@ std::string InputsChangedMessage(const Tdisease& disease) {
          "calculate anew.";
 }
 
-std::unique_ptr<Tdiseaseam> CopyForCalculation(const Tdisease& from) {
-  auto copy = std::make_unique<Tdiseaseam>(from.DiseaseName);
+std::unique_ptr<Tdisease> CopyForCalculation(const Tdisease& from) {
+  auto copy = std::make_unique<Tdisease>(from.DiseaseName);
   copy->InputId = from.InputId;
   copy->StoredInputs = from.StoredInputs;
   copy->StoredWork = from.StoredWork;

@@ -11,7 +11,7 @@ namespace kavrel {
 
 class TDataKavrel;
 class Tdisease;
-class Tdiseaseam;
+class Tdisease;
 class UserDialogs;
 
 class DiseaseStore {
@@ -92,7 +92,7 @@ enum DiseaseParts : unsigned {
 bool LoadDiseaseUnderCursor(Tdisease& disease, DiseaseStore& store, int sex, unsigned parts);
 
 // The same as a new fitting disease; null when the data set has no diseases.
-std::unique_ptr<Tdiseaseam> DiseaseUnderCursor(DiseaseStore& store, int sex, unsigned parts);
+std::unique_ptr<Tdisease> DiseaseUnderCursor(DiseaseStore& store, int sex, unsigned parts);
 
 // Why a result was not saved over inputs that changed on disk since they were read.
 std::string InputsChangedMessage(const Tdisease& disease);

@@ -163,14 +163,14 @@ std::vector<const FitReportRow*> FitReport::Beyond(double threshold) const {
   return rows;
 }
 
-std::vector<HazardAtMaximum> HazardsAtMaximum(const Tdisease& disease, int sex, int maxAge,
-                                              const std::array<double, 3>& maxima,
+std::vector<HazardAtMaximum> HazardsAtMaximum(const PerVariableAndSex<Series>& model, int sex,
+                                              int maxAge, const std::array<double, 3>& maxima,
                                               const std::array<bool, 3>& exact) {
   std::vector<HazardAtMaximum> found;
   constexpr std::array<int, 3> hazards = {kIncidence, kRemission, kCaseFatality};
   for (std::size_t h = 0; h < hazards.size(); ++h) {
     if (exact[h] || !(maxima[h] > 0.0)) continue;
-    const Series& series = disease.ModelSeries[hazards[h]][sex];
+    const Series& series = model[hazards[h]][sex];
     HazardAtMaximum at{hazards[h], maxima[h], {}};
     for (int a = 0; a <= maxAge; ++a) {
       if (!(series[a] >= 0.999 * maxima[h])) continue;
@@ -187,6 +187,13 @@ std::vector<HazardAtMaximum> HazardsAtMaximum(const Tdisease& disease, int sex, 
 
 FitReport BuildFitReport(const Tdisease& disease, int sex, int maxAge,
                          const std::array<Series, kSexCount>* population, int width) {
+  return BuildFitReport(disease, disease.InputSeries, disease.OutputSeries, sex, maxAge, population,
+                        width);
+}
+
+FitReport BuildFitReport(const Tdisease& disease, const PerVariableAndSex<Series>& inputs,
+                         const PerVariableAndSex<Series>& outputs, int sex, int maxAge,
+                         const std::array<Series, kSexCount>* population, int width) {
   FitReport report;
   const Series* persons = population != nullptr ? &(*population)[sex] : nullptr;
   for (int v = 0; v < kVariableCount; ++v) {
@@ -196,11 +203,10 @@ FitReport BuildFitReport(const Tdisease& disease, int sex, int maxAge,
       row.Lage = lage;
       row.Hage = hage;
       row.Label = GroupLabel(lage, hage, maxAge);
-      row.Input = GroupMean(disease.InputSeries[v][sex], lage, hage, maxAge, persons);
+      row.Input = GroupMean(inputs[v][sex], lage, hage, maxAge, persons);
       row.Output =
-          GroupFigure(v, disease.OutputSeries[v][sex], disease.OutputSeries[kPrevalence][sex],
-                      disease.OutputSeries[kIncidence][sex], disease.IncidenceIsHazard, lage, hage,
-                      maxAge, persons);
+          GroupFigure(v, outputs[v][sex], outputs[kPrevalence][sex], outputs[kIncidence][sex],
+                      disease.IncidenceIsHazard, lage, hage, maxAge, persons);
       if (row.Input != 0.0) row.Deviation = row.Output / row.Input - 1.0;
       row.Difference = row.Output - row.Input;
       if (disease.InputPresent[v][sex]) {

@@ -90,16 +90,21 @@ struct FitReport {
   std::vector<const FitReportRow*> Beyond(double threshold) const;
 };
 
-// The fitted hazards of the disease's sex that reach their maximum (0.1 % below it counts), with
-// the runs of ages where they do.
-std::vector<HazardAtMaximum> HazardsAtMaximum(const Tdisease& disease, int sex, int maxAge,
-                                              const std::array<double, 3>& maxima,
+// The fitted hazards of sex `sex` in a model's series that reach their maximum (0.1 % below it
+// counts), with the runs of ages where they do.
+std::vector<HazardAtMaximum> HazardsAtMaximum(const PerVariableAndSex<Series>& model, int sex,
+                                              int maxAge, const std::array<double, 3>& maxima,
                                               const std::array<bool, 3>& exact);
 
 // The report of the disease's sex from its inputs (InputSeries, as calculated: original or
 // adjusted) and outputs (OutputSeries), for every variable with own input or input taken from
 // output. Incidence given as a rate in the whole population is compared as such.
 FitReport BuildFitReport(const Tdisease& disease, int sex, int maxAge,
+                         const std::array<Series, kSexCount>* population, int width = 5);
+// The same from given inputs and outputs of the disease's input groups (a calculation's, before
+// they are taken into the disease).
+FitReport BuildFitReport(const Tdisease& disease, const PerVariableAndSex<Series>& inputs,
+                         const PerVariableAndSex<Series>& outputs, int sex, int maxAge,
                          const std::array<Series, kSexCount>* population, int width = 5);
 
 // "Variable,Age group,Input,Output,Deviation,Difference,Standardised residual,Count,Denominator,

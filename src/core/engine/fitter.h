@@ -24,12 +24,10 @@ struct CalcOptions;
 class Tbasicequations;
 class UserDialogs;
 
-// What a fit gives back.
-struct FitResult {
-  // The inputs as the model uses them, with the fitted hazards and the model's results of the sex.
-  PerVariableAndSex<Series> Model{};
-  Series PopRateIncidence{};  // incidence as a rate in the whole population, by age
-  double BirthPrevalence = 0.0;
+// What a fit gives back: the model's results over the fitted hazards (Model holds the inputs as
+// the model uses them with the fitted hazards and the model's results of the sex), and how the fit
+// went.
+struct FitResult : ModelResult {
   // Whether the minimiser reached its iteration limit in any age group.
   bool MaxIterReached = false;
   // The smoothness of the fit over all ages (fixed or chosen); not a number without that fit.
@@ -47,19 +45,28 @@ struct FitResult {
 // then nothing is fitted.
 bool CalculatedPlainly(const Tdisease& disease, int sex);
 
+// In-place smoothings of a single-year series over ages 0 ... maxAge with groups of width w, as
+// the fit per age group smooths its hazards.
+void SmoothLinear(Series& series, int w, int maxAge);
+void SmoothMovingAverage(Series& series, int w, int maxAge);
+void SmoothSpline(Series& series, int w, int maxAge);
+
 class Tfitter final : public CostFunction {
  public:
-  // The fit of the disease's current sex: the weights, maxima and the hazards it searches set up
-  // from the options (which must be valid). The disease is read, never written; its input series
-  // are fitted, or `inputs` in their place (an analysis's run), so that calculations on several
-  // threads share one disease.
-  Tfitter(const Tdisease& disease, const ModelEnvironment& env, const CalcOptions& options,
-          const PerVariableAndSex<Series>* inputs = nullptr);
+  // The fit of the problem: the weights, maxima and the hazards it searches set up from the
+  // options (which must be valid). The disease is read, never written: the problem's inputs are
+  // fitted, so that calculations on several threads share one disease.
+  Tfitter(const CalculationProblem& problem, const ModelEnvironment& env,
+          const CalcOptions& options);
   ~Tfitter() override;
 
-  // The fit from the inputs: per age group (smoothed), then over all ages when chosen, then a
-  // final pass of the model, other-cause mortality and duration.
-  FitResult Run(UserDialogs& dialogs);
+  // The fit per age group from the inputs: group by group the searched hazards by the downhill
+  // simplex, then smoothed as the options say. Model then holds them (the inputs when nothing
+  // is searched). The fit over all ages (FitAllAges) may go on from there.
+  void FitPerAgeGroup(UserDialogs& dialogs);
+  // The final pass of the model over the fitted hazards, other-cause mortality and duration; the
+  // fit's result.
+  FitResult Finish();
   // Whether the inputs the fit uses can determine every hazard it searches, asked of the model:
   // at a start where every searched hazard is moderate, the relative change of each used output
   // with each hazard (scaled at all ages) forms a matrix per age; where its rank falls short of
@@ -72,19 +79,17 @@ class Tfitter final : public CostFunction {
   // The weighted error of variable v at age a.
   double ErrorTerm(int v, int a) const;
   int AgeGroupEnd(int g) const;
-  // "All ages at once": the fitted hazards as log-linear curves through knots every few years,
-  // solved together so that every input group's mean is reproduced as closely as the weights and
-  // the smoothness penalty allow; started from the hazards in Model. False
-  // when the smoothness is not a valid number (the user told).
-  bool FitAllAges(UserDialogs& dialogs);
   // The model of the current sex over Model (the trend variant when the disease's trends are on).
   void PrepareModel();
   // One year of age of the model.
   void Step(int a);
   // The share diseased at birth the model runs from (a fit may choose it).
   void SetBirthPrevalence(double birthPrevalence);
-  int Sex() const;
-  const Tdisease& Disease() const { return d_; }
+  int Sex() const { return problem_.Sex; }
+  const Tdisease& Disease() const { return problem_.Disease; }
+  const CalculationProblem& Problem() const { return problem_; }
+  const ModelEnvironment& Environment() const { return env_; }
+  const CalcOptions& Options() const { return options_; }
 
   // The series the fit works on: the inputs, then the fitted hazards and the model's results.
   PerVariableAndSex<Series> Model{};
@@ -111,8 +116,11 @@ class Tfitter final : public CostFunction {
   // The intervals of the outputs the fit over all ages gave (see OutputIntervals).
   OutputIntervals Intervals;
   std::vector<std::array<Series, kVariableCount>> Draws;
+  // Other-cause mortality of the sex as the fit over all ages works it out on the way.
+  Series OtherCause{};
 
  private:
+  const CalculationProblem problem_;
   const Tdisease& d_;
   const PerVariableAndSex<Series>& inputs_;
   std::unique_ptr<Tbasicequations> equations_;

@@ -10,6 +10,8 @@
 // log-hazards at the knots; unless the user fixes its strength, the fit chooses it by the
 // restricted likelihood of the problem linearised at its current solution.
 
+#include "core/engine/joint_fit.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -228,7 +230,7 @@ class AllAgesProblem {
     const int s = fit_.Sex();
     for (int a = 0; a <= maxAge; ++a) fit_.Step(a);
     if (needDuration_ || withDuration) {
-      Series& other = env_.OtherCauseMortality[s];
+      Series& other = fit_.OtherCause;
       for (int a = 0; a <= maxAge; ++a) {
         other[a] = env_.AllCauseMortality[s][a] - fit_.Model[kMortality][s][a];
       }
@@ -881,36 +883,38 @@ OutputIntervals IntervalsOfFit(ceres::Problem& problem, const AllAgesProblem& fu
 
 }  // namespace
 
-bool Tfitter::FitAllAges(UserDialogs& dialogs) {
-  const CalcOptions& options = options_;
-  const ModelEnvironment& env = env_;
+bool FitAllAges(Tfitter& fit, UserDialogs& dialogs) {
+  const CalcOptions& options = fit.Options();
+  const ModelEnvironment& env = fit.Environment();
+  const Tdisease& d = fit.Disease();
+  const PerVariableAndSex<Series>& inputs = fit.Problem().Inputs;
   // The calculation checks the options before it starts; a caller of this alone is told too.
   if (!options.SmoothnessAutomatic &&
       (options.SmoothnessUnreadable || !(options.FitSmoothness >= 0.0))) {
     dialogs.ShowError(kSmoothnessRefusal);
     return false;
   }
-  if (ParamCount == 0) return true;
-  const int s = d_.Sex;
+  if (fit.ParamCount == 0) return true;
+  const int s = fit.Sex();
   const int maxAge = env.MaxAge;
   const Series* persons = env.PopulationNumbers != nullptr ? &(*env.PopulationNumbers)[s] : nullptr;
   std::vector<GroupTerm> terms;
   for (int v = 0; v < kVariableCount; ++v) {
-    if (!Available[v][s] || Weights[s][v] <= 0.0) continue;
-    for (const auto& [lage, hage] : InputGroups(d_, v, s, maxAge, kKnotSpacing)) {
-      GroupTerm term{v, lage, hage, GroupMean(inputs_[v][s], lage, hage, maxAge, persons),
-                     std::sqrt(Weights[s][v])};
-      if (d_.InputPresent[v][s]) {
-        term.Precision = StoredPrecision(d_, v, s, lage, hage, maxAge);
+    if (!fit.Available[v][s] || fit.Weights[s][v] <= 0.0) continue;
+    for (const auto& [lage, hage] : InputGroups(d, v, s, maxAge, kKnotSpacing)) {
+      GroupTerm term{v, lage, hage, GroupMean(inputs[v][s], lage, hage, maxAge, persons),
+                     std::sqrt(fit.Weights[s][v])};
+      if (d.InputPresent[v][s]) {
+        term.Precision = StoredPrecision(d, v, s, lage, hage, maxAge);
         if (PrecisionProblem(v, term.Input, term.Precision)) term.Precision = {};
-        const double stored = GroupMean(d_.InputSeries[v][s], lage, hage, maxAge, persons);
+        const double stored = GroupMean(d.InputSeries[v][s], lage, hage, maxAge, persons);
         if (stored > 0.0) term.CountScale = term.Input / stored;
       }
       // A hazard given exactly is what the model uses: its own input weighs nothing.
       const bool hazard =
-          v == kRemission || v == kCaseFatality || (v == kIncidence && d_.IncidenceIsHazard);
-      if (hazard && std::find(ParamVar.begin(), ParamVar.begin() + ParamCount, v) ==
-                        ParamVar.begin() + ParamCount) {
+          v == kRemission || v == kCaseFatality || (v == kIncidence && d.IncidenceIsHazard);
+      if (hazard && std::find(fit.ParamVar.begin(), fit.ParamVar.begin() + fit.ParamCount, v) ==
+                        fit.ParamVar.begin() + fit.ParamCount) {
         term.Root = 0.0;
       }
       terms.push_back(term);
@@ -935,8 +939,8 @@ bool Tfitter::FitAllAges(UserDialogs& dialogs) {
   // printed to one precision; a figure that ends in zeros shows fewer).
   int digits = 1;
   for (int v = 0; v < kVariableCount; ++v) {
-    if (!d_.InputPresent[v][s]) continue;
-    for (const Tinputdat& row : d_.InputRows[v][s]) {
+    if (!d.InputPresent[v][s]) continue;
+    for (const Tinputdat& row : d.InputRows[v][s]) {
       if (!row.Precision.Known()) digits = std::max(digits, SignificantDigits(row.Waarde));
     }
   }
@@ -975,10 +979,10 @@ bool Tfitter::FitAllAges(UserDialogs& dialogs) {
   // for half of them, as summaries give a remission or case fatality) also pays a little for its
   // slope: where the other inputs leave its tilt open, it stays level rather than trading a tilt
   // with another hazard.
-  std::vector<char> level(static_cast<std::size_t>(ParamCount), 0);
-  for (int k = 0; k < ParamCount; ++k) {
-    const int v = ParamVar[k];
-    if (v == kIncidence && !d_.IncidenceIsHazard) continue;
+  std::vector<char> level(static_cast<std::size_t>(fit.ParamCount), 0);
+  for (int k = 0; k < fit.ParamCount; ++k) {
+    const int v = fit.ParamVar[k];
+    if (v == kIncidence && !d.IncidenceIsHazard) continue;
     const bool given = std::any_of(terms.begin(), terms.end(),
                                    [&](const GroupTerm& t) { return t.Variable == v; });
     const bool wide = std::all_of(terms.begin(), terms.end(), [&](const GroupTerm& t) {
@@ -998,15 +1002,15 @@ bool Tfitter::FitAllAges(UserDialogs& dialogs) {
     }
   }
   const bool birth = birthScale > 0.0;
-  auto* problemFunction =
-      new AllAgesProblem(*this, env, knots, terms, smoothness, level, birthScale);
+  auto* problemFunction = new AllAgesProblem(fit, env, knots, terms, smoothness, level, birthScale);
   const int n = static_cast<int>(knots.size());
   const int parameterCount = problemFunction->ParameterCount();
   std::vector<double> p(static_cast<std::size_t>(parameterCount));
-  for (int k = 0; k < ParamCount; ++k) {
-    const Series& hazard = Model[ParamVar[k]][s];
-    const double ceiling =
-        HazardMax[ParamVar[k]] > 0.0 ? std::log(10.0 * HazardMax[ParamVar[k]]) : 30.0;
+  for (int k = 0; k < fit.ParamCount; ++k) {
+    const Series& hazard = fit.Model[fit.ParamVar[k]][s];
+    const double ceiling = fit.HazardMax[fit.ParamVar[k]] > 0.0
+                               ? std::log(10.0 * fit.HazardMax[fit.ParamVar[k]])
+                               : 30.0;
     for (int j = 0; j < n; ++j) {
       const double start = std::log(std::max(hazard[knots[j]], 1e-9));
       p[static_cast<std::size_t>(k * n + j)] = std::clamp(
@@ -1014,7 +1018,7 @@ bool Tfitter::FitAllAges(UserDialogs& dialogs) {
     }
   }
   if (birth)
-    p[static_cast<std::size_t>(problemFunction->BirthIndex())] = BirthPrevalence / birthScale;
+    p[static_cast<std::size_t>(problemFunction->BirthIndex())] = fit.BirthPrevalence / birthScale;
   auto* cost = new ceres::DynamicNumericDiffCostFunction<AllAgesProblem, ceres::FORWARD>(
       problemFunction, ceres::TAKE_OWNERSHIP);
   cost->AddParameterBlock(parameterCount);
@@ -1025,10 +1029,11 @@ bool Tfitter::FitAllAges(UserDialogs& dialogs) {
     problem.SetParameterLowerBound(p.data(), problemFunction->BirthIndex(), 0.0);
     problem.SetParameterUpperBound(p.data(), problemFunction->BirthIndex(), 1.0 / birthScale);
   }
-  for (int k = 0; k < ParamCount; ++k) {
+  for (int k = 0; k < fit.ParamCount; ++k) {
     // Above its maximum a hazard is penalised; ten times the maximum it cannot pass.
-    const double ceiling =
-        HazardMax[ParamVar[k]] > 0.0 ? std::log(10.0 * HazardMax[ParamVar[k]]) : 30.0;
+    const double ceiling = fit.HazardMax[fit.ParamVar[k]] > 0.0
+                               ? std::log(10.0 * fit.HazardMax[fit.ParamVar[k]])
+                               : 30.0;
     for (int j = 0; j < n; ++j) {
       problem.SetParameterLowerBound(p.data(), k * n + j, kLowestLogHazard);
       problem.SetParameterUpperBound(p.data(), k * n + j,
@@ -1049,8 +1054,8 @@ bool Tfitter::FitAllAges(UserDialogs& dialogs) {
   // A remission or case fatality given as 0 at every age without precision (a chronic disease, a
   // harmless one): what it says, not a plain figure the fit reproduces within its digits.
   const auto zeroEverywhere = [&](int v) {
-    if ((v != kRemission && v != kCaseFatality) || !d_.InputPresent[v][s]) return false;
-    const auto& rows = d_.InputRows[v][s];
+    if ((v != kRemission && v != kCaseFatality) || !d.InputPresent[v][s]) return false;
+    const auto& rows = d.InputRows[v][s];
     return !rows.empty() && std::all_of(rows.begin(), rows.end(), [](const Tinputdat& row) {
       return row.Waarde == 0.0 && !row.Precision.Known();
     });
@@ -1069,7 +1074,7 @@ bool Tfitter::FitAllAges(UserDialogs& dialogs) {
     // stop earlier than the final one.
     std::vector<Eigen::MatrixXd> penalties;
     std::vector<int> ranks;
-    for (int k = 0; k < ParamCount; ++k) {
+    for (int k = 0; k < fit.ParamCount; ++k) {
       penalties.push_back(problemFunction->PenaltyMatrix(k));
       ranks.push_back(problemFunction->PenaltyRank(k));
     }
@@ -1080,7 +1085,7 @@ bool Tfitter::FitAllAges(UserDialogs& dialogs) {
       const double data = lin.JtJ.trace();
       return data > 0.0 ? data / problemFunction->PenaltyMatrix().trace() : 1.0;
     }();
-    std::vector<double> each(static_cast<std::size_t>(ParamCount), smoothness);
+    std::vector<double> each(static_cast<std::size_t>(fit.ParamCount), smoothness);
     problemFunction->SetSmoothness(each);
     const ceres::Solver::Options finalOptions = solverOptions;
     const bool plain = std::any_of(terms.begin(), terms.end(), [](const GroupTerm& t) {
@@ -1191,20 +1196,20 @@ bool Tfitter::FitAllAges(UserDialogs& dialogs) {
     if (!roots.empty()) {
       std::nth_element(roots.begin(), roots.begin() + static_cast<std::ptrdiff_t>(roots.size() / 2),
                        roots.end());
-      PlainError = std::sqrt(variance) / roots[roots.size() / 2];
+      fit.PlainError = std::sqrt(variance) / roots[roots.size() / 2];
     }
   }
-  ChosenSmoothness = smoothness;
-  // Intervals are claimed only where every input that bears on the fitted hazards says how
+  fit.ChosenSmoothness = smoothness;
+  // fit.Intervals are claimed only where every input that bears on the fitted hazards says how
   // precise it is. A hazard given exactly is what it is: its own input bears on nothing. So is a
   // remission or case fatality given as 0 at every age without precision (a chronic disease, a
   // harmless one): it counts as given exactly, and its log-hazards take no part in the limits.
-  Intervals = {};
+  fit.Intervals = {};
   const auto given = [&](int v) {
     const bool hazard =
-        v == kRemission || v == kCaseFatality || (v == kIncidence && d_.IncidenceIsHazard);
-    return (hazard && std::find(ParamVar.begin(), ParamVar.begin() + ParamCount, v) ==
-                          ParamVar.begin() + ParamCount) ||
+        v == kRemission || v == kCaseFatality || (v == kIncidence && d.IncidenceIsHazard);
+    return (hazard && std::find(fit.ParamVar.begin(), fit.ParamVar.begin() + fit.ParamCount, v) ==
+                          fit.ParamVar.begin() + fit.ParamCount) ||
            zeroEverywhere(v);
   };
   const bool everyPrecision = std::all_of(terms.begin(), terms.end(), [&](const GroupTerm& t) {
@@ -1213,24 +1218,24 @@ bool Tfitter::FitAllAges(UserDialogs& dialogs) {
   if (!everyPrecision) {
     for (const GroupTerm& t : terms) {
       if (!t.Precision.Known() && t.Root > 0.0 && !given(t.Variable)) {
-        Intervals.WithoutPrecision = t.Variable;
+        fit.Intervals.WithoutPrecision = t.Variable;
         break;
       }
     }
   }
   if (everyPrecision && options.IntervalLevel > 0.0 && options.IntervalLevel < 1.0) {
-    FitDrawing drawing{options.FitDraws, options.FitDrawSeed, {}, {}, &Draws};
+    FitDrawing drawing{options.FitDraws, options.FitDrawSeed, {}, {}, &fit.Draws};
     for (int j = 0; j < parameterCount; ++j) {
       drawing.Lowest.push_back(problem.GetParameterLowerBound(p.data(), j));
       drawing.Highest.push_back(problem.GetParameterUpperBound(p.data(), j));
     }
     std::vector<char> held(static_cast<std::size_t>(parameterCount), 0);
-    for (int k = 0; k < ParamCount; ++k) {
-      if (!zeroEverywhere(ParamVar[k])) continue;
+    for (int k = 0; k < fit.ParamCount; ++k) {
+      if (!zeroEverywhere(fit.ParamVar[k])) continue;
       for (int j = 0; j < n; ++j) held[static_cast<std::size_t>(k * n + j)] = 1;
     }
-    Draws.clear();
-    Intervals =
+    fit.Draws.clear();
+    fit.Intervals =
         IntervalsOfFit(problem, *problemFunction, p, options.IntervalLevel, maxAge, drawing, held);
   }
   // The hazards of the best point found (the solver leaves it in p).

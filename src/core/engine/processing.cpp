@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
+#include <stdexcept>
 #include <utility>
 
 #include "core/base/messages_log.h"
@@ -11,6 +13,7 @@
 #include "core/engine/fit_report.h"
 #include "core/engine/fitter.h"
 #include "core/engine/input_checks.h"
+#include "core/engine/joint_fit.h"
 
 namespace kavrel {
 
@@ -22,9 +25,11 @@ bool SufficientInput(const Tdisease& disease, int sex) {
   return bothMortalityRatios ? given > 3 : given > 2;
 }
 
-std::optional<std::string> UndeterminedFit(const Tdisease& disease, const ModelEnvironment& env,
+std::optional<std::string> UndeterminedFit(const CalculationProblem& problem,
+                                           const ModelEnvironment& env,
                                            const CalcOptions& options) {
-  const int sex = disease.Sex;
+  const Tdisease& disease = problem.Disease;
+  const int sex = problem.Sex;
   // Exactly incidence, remission and case fatality: calculated directly, nothing is fitted.
   if (CalculatedPlainly(disease, sex)) return std::nullopt;
   const auto available = [&](int v) {
@@ -38,7 +43,7 @@ std::optional<std::string> UndeterminedFit(const Tdisease& disease, const ModelE
       ignored += (ignored.empty() ? "" : ", ") + std::string(kVariableDisplayNames[v]);
     }
   }
-  const auto hazard = Tfitter(disease, env, options).UndeterminedHazard();
+  const auto hazard = Tfitter(problem, env, options).UndeterminedHazard();
   if (!hazard) return std::nullopt;
   const char* determinedBy = *hazard == kIncidence   ? "Incidence or Prevalence"
                              : *hazard == kRemission ? "Remission, Prevalence or Duration"
@@ -54,26 +59,53 @@ std::optional<std::string> UndeterminedFit(const Tdisease& disease, const ModelE
                           : "; or stop ignoring " + ignored + " (calculation options, Weights).");
 }
 
-std::variant<CalcOptions, std::string> PrepareCalculation(Tdisease& disease, DiseaseStore& store,
-                                                          const CalculationRequest& request) {
+namespace {
+
+// The request's options of the disease's current sex as its options row; then `change` (its
+// refusal returned, nothing more done), then parsed into `options` with the request's overrides,
+// and the trends loaded.
+template <typename Change>
+std::optional<std::string> PrepareOptions(Tdisease& disease, DiseaseStore& store,
+                                          const CalculationRequest& request, const Change& change,
+                                          CalcOptions& options) {
   const int sex = disease.Sex;
   CalcSettingsRecord& record = disease.CalcSettings.Records.at(static_cast<std::size_t>(sex));
   if (request.Options != nullptr) {
-    record = *request.Options;
+    if (request.Options != &record) record = *request.Options;
   } else {
     disease.CalcSettings.LoadFromTable(sex, store.Data, disease.InputId);
   }
-  if (request.CheckOptions) {
-    if (auto refusal = ApplyOptionChanges(record, request.OptionChanges)) return *refusal;
-  }
+  if (std::optional<std::string> refusal = change(record)) return refusal;
   if (request.ApplyTrends) record.Trends = *request.ApplyTrends;
-  CalcOptions options = ParseCalcOptions(record);
+  options = ParseCalcOptions(record);
   if (request.Unattended) {
     options.Simplex.WarnOnMaxIterations = false;
     options.Simplex.AskMoreIterations = false;
   }
   options.FitReportPercent = request.FitReportPercent;
   if (options.ApplyTrends && !request.TrendsLoaded) store.LoadTrends(disease, sex);
+  return std::nullopt;
+}
+
+}  // namespace
+
+CalcOptions PrepareCalculation(Tdisease& disease, DiseaseStore& store,
+                               const CalculationRequest& request) {
+  CalcOptions options;
+  PrepareOptions(
+      disease, store, request, [](CalcSettingsRecord&) { return std::optional<std::string>(); },
+      options);
+  return options;
+}
+
+std::variant<CalcOptions, std::string> PrepareCalculation(
+    Tdisease& disease, DiseaseStore& store, const CalculationRequest& request,
+    const std::vector<std::string>& optionChanges) {
+  CalcOptions options;
+  const auto change = [&](CalcSettingsRecord& record) {
+    return ApplyOptionChanges(record, optionChanges);
+  };
+  if (auto refusal = PrepareOptions(disease, store, request, change, options)) return *refusal;
   return options;
 }
 
@@ -139,47 +171,81 @@ std::string IntervalsNote(const OutputIntervals& intervals, char decimalSeparato
   return intervals.WithoutPrecision >= 0 ? NoIntervalsMessage(intervals) : std::string();
 }
 
-bool RunCalculation(Tdisease& disease, const ModelEnvironment& env, const CalcOptions& options,
-                    UserDialogs& dialogs, FitReport* report) {
-  const int s = disease.Sex;
-  if (!SufficientInput(disease, s)) {
-    dialogs.ShowInformation(kInsufficientInputMessage);
-    return false;
+std::optional<InputRefusal> RefuseInputs(const CalculationProblem& problem,
+                                         const ModelEnvironment& env, const CalcOptions& options) {
+  const int s = problem.Sex;
+  if (!SufficientInput(problem.Disease, s)) {
+    return InputRefusal{std::string(kInsufficientInputMessage), true};
   }
   // A hazard the fit would search that nothing determines is refused before the fit runs.
-  if (auto refusal = UndeterminedFit(disease, env, options)) {
-    disease.Calculated[s] = false;
-    dialogs.ShowError(*refusal);
-    return false;
-  }
+  if (auto refusal = UndeterminedFit(problem, env, options)) return InputRefusal{*refusal};
   // Inputs that no model can take (negative, infinite, a prevalence above 1, overlapping age
   // groups) are refused before anything is calculated.
-  if (auto refusal = CheckInputs(disease, s, env.MaxAge)) {
-    disease.Calculated[s] = false;
-    dialogs.ShowError(*refusal);
-    return false;
+  if (auto refusal = CheckInputs(problem.Disease, s, env.MaxAge)) return InputRefusal{*refusal};
+  return std::nullopt;
+}
+
+CalculationSummary Calculate(const CalculationProblem& problem, const ModelEnvironment& env,
+                             const CalcOptions& options, UserDialogs& dialogs,
+                             const CalculationAsk& ask) {
+  const Tdisease& disease = problem.Disease;
+  const int s = problem.Sex;
+  CalculationSummary summary;
+  summary.Sex = s;
+  if (!ask.InputsChecked) {
+    if (const auto refusal = RefuseInputs(problem, env, options)) {
+      if (refusal->Information) {
+        dialogs.ShowInformation(refusal->Text);
+      } else {
+        dialogs.ShowError(refusal->Text);
+      }
+      return summary;
+    }
+    // Inputs the model takes but cannot reproduce: the user is told, the calculation goes on.
+    for (const std::string& warning : InputWarnings(disease, s, env.MaxAge)) {
+      dialogs.ShowWarning(warning);
+    }
   }
-  // Inputs the model takes but cannot reproduce: the user is told, the calculation goes on.
-  for (const std::string& warning : InputWarnings(disease, s, env.MaxAge)) {
-    dialogs.ShowWarning(warning);
-  }
-  disease.TrendsOn = disease.CheckTrends() && options.ApplyTrends;
+  summary.Started = true;
+  summary.TrendsOn = problem.TrendsOn;
+  summary.TrendStart = problem.TrendStart;
+  summary.Plain = CalculatedPlainly(disease, s);
   const int errorsBefore = dialogs.ErrorsShown();
   const std::size_t linesBefore = env.Log.Count();
   const std::size_t internalBefore = env.Log.InternalErrors();
-  if (!disease.Calculate(env, options, dialogs)) return false;
+  if (summary.Plain) {
+    ModelResult plain =
+        disease.IncidenceIsHazard
+            ? CalculatePlain(problem, env, options.PrevalenceAtBirth)
+            : CalculatePlainFromPopulationRate(problem, env, options.PrevalenceAtBirth);
+    static_cast<ModelResult&>(summary.Result) = std::move(plain);
+  } else {
+    if (env.MaxAge < 0 || env.MaxAge > kHighestPossibleAge) {
+      throw std::invalid_argument("The highest age of the data set must lie between 0 and 110");
+    }
+    // A maximum that is not a number, or out of its range, stops the calculation before anything
+    // changes.
+    if (const auto refused = options.Validate()) {
+      dialogs.ShowError(refused->Message);
+      return summary;
+    }
+    Tfitter fit(problem, env, options);
+    fit.FitPerAgeGroup(dialogs);
+    // "All ages at once" goes on from the groups' smoothed hazards.
+    if (fit.ParamCount > 0 && options.Method == FitMethod::kAllAges) FitAllAges(fit, dialogs);
+    summary.Result = fit.Finish();
+  }
   // A fault of the model or the minimiser, or an error shown on the way, makes the whole
   // calculation fail: its outputs are not taken and cannot be saved.
   const std::size_t internal = env.Log.InternalErrors() - internalBefore;
   if (internal > 0 || dialogs.ErrorsShown() > errorsBefore) {
-    disease.Calculated[s] = false;
+    if (ask.FailQuietly) return summary;
     dialogs.ShowError(CalculationFailedMessage(disease.DiseaseName, s, internal,
                                                env.Log.FirstInternalError(linesBefore)));
-    return false;
+    return summary;
   }
-  disease.CopyToOutput();
-  disease.Calculated[s] = true;
-  const OutputIntervals& intervals = disease.Intervals[static_cast<std::size_t>(s)];
+  summary.Calculated = true;
+  const OutputIntervals& intervals = summary.Result.Intervals;
   if (intervals.Present && intervals.Widened > 1.0) {
     env.Log.AddMessage("Fit of " + disease.DiseaseName + ", " +
                        std::string(kSexNames.at(static_cast<std::size_t>(s))) + ": " +
@@ -187,21 +253,58 @@ bool RunCalculation(Tdisease& disease, const ModelEnvironment& env, const CalcOp
   }
   // A fit that misses an input group by more than the threshold is said in the log.
   const double threshold = options.FitReportPercent / 100.0;
-  if (threshold > 0.0 || report != nullptr) {
-    FitReport built = BuildFitReport(disease, s, env.MaxAge, env.PopulationNumbers);
-    if (!CalculatedPlainly(disease, s)) {
-      built.Method = FitMethodText(options, disease.FitSmoothness, disease.FitPlainError);
-      built.AtMaximum =
-          HazardsAtMaximum(disease, s, env.MaxAge, options.HazardMaximum, options.Exact);
+  if (threshold > 0.0 || ask.Report) {
+    PerVariableAndSex<Series> outputs{};
+    OutputsFromModel(summary.Result.Model, summary.Result.PopRateIncidence,
+                     disease.IncidenceIsHazard, s, outputs);
+    FitReport built =
+        BuildFitReport(disease, problem.Inputs, outputs, s, env.MaxAge, env.PopulationNumbers);
+    if (!summary.Plain) {
+      built.Method = FitMethodText(options, summary.Result.Smoothness, summary.Result.PlainError);
+      built.AtMaximum = HazardsAtMaximum(summary.Result.Model, s, env.MaxAge, options.HazardMaximum,
+                                         options.Exact);
     }
     if (threshold > 0.0) {
       if (auto line = FitReportWarning(built, disease.DiseaseName, s, threshold)) {
         env.Log.AddMessage(*line);
       }
     }
-    if (report != nullptr) *report = std::move(built);
+    if (ask.Report) summary.Report = std::move(built);
   }
-  return true;
+  return summary;
+}
+
+void TakeCalculation(Tdisease& disease, const CalculationSummary& summary) {
+  const int s = summary.Sex;
+  disease.Calculated[s] = false;
+  if (!summary.Started) return;
+  disease.TrendsOn = summary.TrendsOn;
+  disease.TrendStart = summary.TrendStart;
+  disease.FitSmoothness = std::numeric_limits<double>::quiet_NaN();
+  disease.FitPlainError = std::numeric_limits<double>::quiet_NaN();
+  disease.Intervals[s] = {};
+  if (!summary.Calculated) return;
+  const FitResult& result = summary.Result;
+  for (int v = 0; v < kVariableCount; ++v) disease.ModelSeries[v][s] = result.Model[v][s];
+  disease.PopRateIncidence = result.PopRateIncidence;
+  disease.BirthPrevalence[s] = result.BirthPrevalence;
+  disease.FitSmoothness = result.Smoothness;
+  disease.FitPlainError = result.PlainError;
+  disease.Intervals[s] = result.Intervals;
+  OutputsFromModel(result.Model, result.PopRateIncidence, disease.IncidenceIsHazard, s,
+                   disease.OutputSeries);
+  disease.Calculated[s] = true;
+}
+
+bool RunCalculation(Tdisease& disease, const ModelEnvironment& env, const CalcOptions& options,
+                    UserDialogs& dialogs, FitReport* report) {
+  const CalculationProblem problem = ProblemOf(disease, disease.Sex, options.ApplyTrends);
+  CalculationAsk ask;
+  ask.Report = report != nullptr;
+  CalculationSummary summary = Calculate(problem, env, options, dialogs, ask);
+  TakeCalculation(disease, summary);
+  if (report != nullptr && summary.Report) *report = std::move(*summary.Report);
+  return summary.Calculated;
 }
 
 }  // namespace kavrel

@@ -78,7 +78,7 @@ std::vector<CopyOutcome> CopyDisease(TDataKavrel& data, UserDialogs& dialogs, in
   const int errorsBefore = dialogs.ErrorsShown();
   TableCursor& diseases = data.KavrelTable1();
   diseases.Locate("InputId", std::to_string(sourceId));
-  Tdiseaseam disease(source);
+  Tdisease disease(source);
   disease.TakeRecord(diseases);
   DiseaseStore store{data, dialogs, sourceMaxAge};
   std::array<std::array<Ttrendhazard, kTrendHazardCount>, kSexCount> trends;

@@ -15,7 +15,7 @@ namespace kavrel {
 
 class TDataKavrel;
 struct Tagegrouplist;
-class Tdiseaseam;
+class Tdisease;
 class UserDialogs;
 struct PopulationSeries;
 struct ViewOptionsState;
@@ -57,7 +57,7 @@ class InspectionWindow {
   int MaxAge() const { return env_.MaxAge; }
   int Sex() const;
   void SetSex(int sex);
-  const Tdiseaseam* Disease() const { return disease_.get(); }
+  const Tdisease* Disease() const { return disease_.get(); }
 
   void First();
   void Prior();
@@ -79,7 +79,7 @@ class InspectionWindow {
 
   Environment env_;
   int sex_;
-  std::unique_ptr<Tdiseaseam> disease_;
+  std::unique_ptr<Tdisease> disease_;
 };
 
 }  // namespace kavrel

@@ -43,7 +43,7 @@ struct Dataset;
 struct Job {
   Dataset* Set = nullptr;
   BatchRow* Row = nullptr;
-  std::unique_ptr<Tdiseaseam> Disease;
+  std::unique_ptr<Tdisease> Disease;
   CalcOptions Options;
   bool Ready = false;         // read and set up: to be calculated
   bool KeepAdjusted = false;  // the save leaves the stored adjusted inputs as they are
@@ -227,7 +227,7 @@ class Batch {
       // The disease is read once, for its first sex; the other sexes calculate copies. Its jobs
       // are handed out together, once nothing reads them any more.
       std::vector<std::unique_ptr<Job>> jobs;
-      const Tdiseaseam* loaded = nullptr;
+      const Tdisease* loaded = nullptr;
       std::unique_lock<std::mutex> lock(set.Mutex);
       for (int sex : request_.Sexes) {
         auto& job = jobs.emplace_back(std::make_unique<Job>());
@@ -261,7 +261,7 @@ class Batch {
   // The disease with its stored options and the batch's changes; false (the row says why) when it
   // cannot be calculated. `loaded`: the same disease as read for another sex, copied instead of
   // read again.
-  bool Load(Dataset& set, Job& job, const Tdiseaseam* loaded) {
+  bool Load(Dataset& set, Job& job, const Tdisease* loaded) {
     BatchRow& row = *job.Row;
     const int sex = row.Sex;
     set.Dialogs.Forget();
@@ -287,7 +287,7 @@ class Batch {
         row.Message = set.Dialogs.Problem();
         return false;
       }
-      Tdiseaseam& disease = *job.Disease;
+      Tdisease& disease = *job.Disease;
       const bool storedAdjusted = HasAdjustedInputs(*set.Data, disease.InputId, sex);
       row.Inputs = asStored && storedAdjusted ? "adjusted" : "original";
       job.KeepAdjusted = !asStored && storedAdjusted && !request_.ReplaceAdjusted;
@@ -301,14 +301,14 @@ class Batch {
       // The stored options of the sex with the batch's changes; the stored trends when they
       // apply and did not come with the adjusted inputs.
       CalculationRequest request;
-      request.OptionChanges = request_.Options;
       request.TrendsLoaded = asStored;
-      auto prepared = PrepareCalculation(disease, store, request);
-      if (const auto* refusal = std::get_if<std::string>(&prepared)) {
-        row.Message = *refusal;
+      auto prepared = PrepareCalculation(disease, store, request, request_.Options);
+      const auto* options = std::get_if<CalcOptions>(&prepared);
+      if (options == nullptr) {
+        row.Message = std::get<std::string>(prepared);
         return false;
       }
-      job.Options = std::get<CalcOptions>(prepared);
+      job.Options = *options;
       if (set.Dialogs.ErrorsShown() > errorsBefore) {
         job.Disease.reset();
         row.Message = set.Dialogs.Problem();
@@ -331,9 +331,8 @@ class Batch {
     UnattendedDialogs dialogs;
     MessagesLog log;
     try {
-      Tdiseaseam& disease = *job.Disease;
-      std::array<Series, kSexCount> otherCause{};
-      const ModelEnvironment env{set.MaxAge, set.Population.AllCauseMortality, otherCause, log,
+      Tdisease& disease = *job.Disease;
+      const ModelEnvironment env{set.MaxAge, set.Population.AllCauseMortality, log,
                                  &set.Population.PopulationNumbers};
       FitReport report;
       job.Calculated =
@@ -425,7 +424,7 @@ class Batch {
     }
     try {
       if (!set.Group) set.Group.emplace(set.Data->Dataset());
-      Tdiseaseam& disease = *job.Disease;
+      Tdisease& disease = *job.Disease;
       if (!set.Data->KavrelTable1().Locate("DiseaseName", disease.DiseaseName)) {
         NotSaved(row, "The disease is no longer in the data set");
         return;

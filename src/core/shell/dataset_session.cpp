@@ -83,8 +83,8 @@ bool DatasetSession::LoadPopulation(PopulationSeries& population, bool numbers) 
   return LoadPopulationData(population, data_, dialogs_, log_, maxAge_, numbers);
 }
 
-std::unique_ptr<Tdiseaseam> DatasetSession::LoadDisease(const std::string& name, int sex,
-                                                        unsigned parts) {
+std::unique_ptr<Tdisease> DatasetSession::LoadDisease(const std::string& name, int sex,
+                                                      unsigned parts) {
   if (!data_.KavrelTable1().Locate("DiseaseName", name)) {
     dialogs_.ShowError("The data set has no disease named " + name);
     return nullptr;

@@ -39,7 +39,7 @@ class DatasetSession {
 
   // Puts the diseases cursor on the named disease and loads it with `parts` (DiseaseParts) for
   // `sex`. Null, with a message, when the data set has no such disease.
-  std::unique_ptr<Tdiseaseam> LoadDisease(const std::string& name, int sex, unsigned parts);
+  std::unique_ptr<Tdisease> LoadDisease(const std::string& name, int sex, unsigned parts);
 
   int MaxAge() const { return maxAge_; }
   // The open data set's name in the collection that lists its file, else the file's name without

@@ -333,7 +333,7 @@ std::unique_ptr<Tdisease> MainWindowModel::DiseaseForEditing(int variable) {
   return disease;
 }
 
-std::unique_ptr<Tdiseaseam> MainWindowModel::DiseaseForProcessing(int sex) {
+std::unique_ptr<Tdisease> MainWindowModel::DiseaseForProcessing(int sex) {
   PostPendingEdit();
   DiseaseStore store{env_.Data, env_.Dialogs, env_.Settings.MaxAge};
   auto disease = DiseaseUnderCursor(store, sex, kOriginalInputs);
@@ -351,7 +351,7 @@ int MainWindowModel::ChooseInputVariable() {
   return chosen >= 0 && chosen < kVariableCount ? chosen : -1;
 }
 
-std::unique_ptr<Tdiseaseam> MainWindowModel::DiseaseForAnalysis() {
+std::unique_ptr<Tdisease> MainWindowModel::DiseaseForAnalysis() {
   PostPendingEdit();
   DiseaseStore store{env_.Data, env_.Dialogs, env_.Settings.MaxAge};
   auto disease = DiseaseUnderCursor(store, kMales, kRecordOnly);

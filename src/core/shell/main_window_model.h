@@ -27,7 +27,7 @@ namespace kavrel {
 
 class MessagesLog;
 class Tdisease;
-class Tdiseaseam;
+class Tdisease;
 class TDataKavrel;
 class UserDialogs;
 
@@ -138,10 +138,10 @@ class MainWindowModel {
   std::string CurrentDiseaseName;
   // "Start process": the disease under the cursor as a fitting disease, its inputs loaded, its
   // sex set and its options record taking the option windows' values for that sex.
-  std::unique_ptr<Tdiseaseam> DiseaseForProcessing(int sex);
+  std::unique_ptr<Tdisease> DiseaseForProcessing(int sex);
   // "Sensitivity": the disease under the cursor with its processed-input flags, for the analysis
   // window to load its adjusted inputs; null when there is none. A pending edit is stored first.
-  std::unique_ptr<Tdiseaseam> DiseaseForAnalysis();
+  std::unique_ptr<Tdisease> DiseaseForAnalysis();
 
   // The state of the option windows, kept while the program runs.
   CalcOptionsWindowState CalcWindow;

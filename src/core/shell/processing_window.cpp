@@ -120,15 +120,14 @@ bool ProcessingWindow::Calculate() {
   TakeOptionsFromWindows(record, env_.Options, env_.Simplex, State);
   CalculationRequest request;
   request.Options = &record;
-  request.CheckOptions = false;
   request.TrendsLoaded = true;
   request.FitReportPercent = env_.Options.FitReportPercent;
   DiseaseStore store{env_.Data, env_.Dialogs, env_.MaxAge};
-  CalcOptions options = std::get<CalcOptions>(PrepareCalculation(env_.Disease, store, request));
+  CalcOptions options = PrepareCalculation(env_.Disease, store, request);
   options.Simplex.WarnOnMaxIterations = env_.Simplex.WarnOnMaxIterations;
   options.Simplex.AskMoreIterations = env_.Simplex.AskMoreIterations;
-  const ModelEnvironment model{env_.MaxAge, env_.Population.AllCauseMortality, otherCause_,
-                               env_.Log, &env_.Population.PopulationNumbers};
+  const ModelEnvironment model{env_.MaxAge, env_.Population.AllCauseMortality, env_.Log,
+                               &env_.Population.PopulationNumbers};
   const bool calculated = RunCalculation(env_.Disease, model, options, env_.Dialogs);
   State.SaveResultEnabled = env_.Disease.Calculated[Sex()];
   State.FromOutputEnabled = env_.Disease.Calculated[Sex()];

@@ -138,7 +138,6 @@ class ProcessingWindow {
   bool unsavedAdjustments_ = false;
 
   Environment env_;
-  std::array<Series, kSexCount> otherCause_{};
   // The fitting method of the other sex's stored options, -1 when it has none.
   int otherSexMethod_ = -1;
 };

@@ -363,7 +363,7 @@ void TUncertForm::ChooseIntervals() {
 
 void TUncertForm::ShowOutput() {
   if (model_ == nullptr || !model_->ResultsEnabled() || !ChooseOutput) return;
-  const Tdiseaseam& disease = model_->Disease();
+  const Tdisease& disease = model_->Disease();
   const int sex = model_->Sex();
   const bool sensitivity = model_->CurrentKind() == AnalysisWindow::Kind::kSensitivity;
   const auto items =

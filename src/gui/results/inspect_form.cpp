@@ -143,7 +143,7 @@ void TInspectForm::Redraw() {
 }
 
 void TInspectForm::Show() {
-  const Tdiseaseam* disease = model_ != nullptr ? model_->Disease() : nullptr;
+  const Tdisease* disease = model_ != nullptr ? model_->Disease() : nullptr;
   name_->setText(disease != nullptr ? QString::fromStdString(disease->DiseaseName) : QString());
   if (model_ == nullptr) return;
   moves_[0]->setEnabled(model_->FirstEnabled);
@@ -232,7 +232,7 @@ std::vector<QWidget*> TInspectForm::Outputs() const {
 
 void TInspectForm::ShowUncertainty() {
   if (model_ == nullptr || model_->Disease() == nullptr || !ChooseOutput) return;
-  const Tdiseaseam& disease = *model_->Disease();
+  const Tdisease& disease = *model_->Disease();
   const int sex = model_->Sex();
   Tuncertsummary* summary = nullptr;
   try {
@@ -268,7 +268,7 @@ void TInspectForm::ShowUncertainty() {
 
 void TInspectForm::ShowSensitivity() {
   if (model_ == nullptr || model_->Disease() == nullptr || !ChooseOutput) return;
-  const Tdiseaseam& disease = *model_->Disease();
+  const Tdisease& disease = *model_->Disease();
   const int sex = model_->Sex();
   const Tsenssum* variants = nullptr;
   try {

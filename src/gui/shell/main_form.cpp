@@ -293,7 +293,7 @@ void TMainForm::ShowPopulation(bool mortality) {
 void TMainForm::StartProcess() {
   if (!model_.DatasetCommandsEnabled()) return;
   const int sex = females_->isChecked() ? kFemales : kMales;
-  std::unique_ptr<Tdiseaseam> disease;
+  std::unique_ptr<Tdisease> disease;
   Run([&] { disease = model_.DiseaseForProcessing(sex); });
   if (!disease) return;
   ProcessingWindow window({*disease, env_.Data, env_.Dialogs, env_.Log, model_.Population,
@@ -327,7 +327,7 @@ void TMainForm::InspectResults() {
 
 void TMainForm::AnalyseResults() {
   if (!model_.DatasetCommandsEnabled()) return;
-  std::unique_ptr<Tdiseaseam> disease;
+  std::unique_ptr<Tdisease> disease;
   Run([&] { disease = model_.DiseaseForAnalysis(); });
   if (!disease) return;
   RandomSource random(model_.AnalysisWindow.Generator, ClockSeed());

@@ -33,7 +33,7 @@ struct ScheduleFixture : ::testing::Test {
 
   int maxAge;
   int variable = kIncidence;
-  Tdiseaseam disease{"d"};
+  Tdisease disease{"d"};
   std::array<Series, kSexCount> population{};
   FitOptionsWindowState options;
   SimplexSettings simplex;
@@ -292,7 +292,7 @@ struct PatternTest : StoreFixture {
     std::vector<Tpatinputdat> groups = {{0, 0, 50, 1.0}, {1, 50, 80, 3.0}};
     ASSERT_TRUE(SavePattern(data, dialogs, "Rising", groups, 1000.0));
   }
-  Tdiseaseam disease{"d"};
+  Tdisease disease{"d"};
   std::array<Series, kSexCount> population{};
   FitOptionsWindowState options;
   SimplexSettings simplex;

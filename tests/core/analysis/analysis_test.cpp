@@ -19,9 +19,13 @@
 #include "core/store/datasets.h"
 #include "example_data.h"
 #include "store/store_fixture.h"
+#include "support/plain_model.h"
 
 namespace kavrel {
 namespace {
+
+using testing::CalculateInto;
+using testing::PlainModel;
 
 TEST(SummaryTest, SearchOnConstructedRunSets) {
   // 50 runs 1 ... 50 around a central value of 25.5: the 50% interval covers 25 positions.
@@ -104,7 +108,7 @@ struct AnalysisTest : ::testing::Test {
   TDataKavrel data{dialogs};
   MessagesLog log;
   PopulationSeries population;
-  Tdiseaseam disease{"Stroke"};
+  Tdisease disease{"Stroke"};
   NoProgress progress;
   std::array<bool, kVariableCount> checked{true, false, true, true, false, false, false};
 };
@@ -173,13 +177,12 @@ TEST_F(AnalysisTest, AnAnalysisWithFailedRunsIsRefused) {
 // disease's own calculation of the same inputs gives, number for number, with both fitting
 // methods.
 TEST_F(AnalysisTest, SharedFitRunsEqualTheDiseasesOwnCalculation) {
-  std::array<Series, kSexCount> other{};
-  const ModelEnvironment env{maxAge, population.AllCauseMortality, other, log,
+  const ModelEnvironment env{maxAge, population.AllCauseMortality, log,
                              &population.PopulationNumbers};
   disease.Sex = kMales;
   disease.TrendsOn = false;
   for (int v : {kIncidence, kCaseFatality}) disease.InputPresent[v][kMales] = true;
-  disease.CalculatePlain(env, false);
+  PlainModel(disease, env, false);
   for (int v : {kPrevalence, kMortality}) {
     disease.InputSeries[v][kMales] = disease.ModelSeries[v][kMales];
     disease.InputPresent[v][kMales] = true;
@@ -198,8 +201,7 @@ TEST_F(AnalysisTest, SharedFitRunsEqualTheDiseasesOwnCalculation) {
     EXPECT_EQ(disease.ModelSeries, before);
     auto own = CopyForCalculation(disease);
     for (int v = 0; v < kVariableCount; ++v) own->InputSeries[v][kMales] = varied[v];
-    ASSERT_TRUE(own->Calculate(env, setup.Options, dialogs));
-    own->CopyToOutput();
+    ASSERT_TRUE(CalculateInto(*own, env, setup.Options, dialogs));
     for (int v = 0; v < kVariableCount; ++v) {
       EXPECT_EQ(runs[0].Outputs[v], own->OutputSeries[v][kMales]) << static_cast<int>(method);
       EXPECT_EQ(runs[1].Outputs[v], runs[0].Outputs[v]);
@@ -213,12 +215,11 @@ TEST_F(AnalysisTest, AllAgesFitRunsEqualOnAnyNumberOfThreads) {
   // Stroke as prevalence and mortality (from its stored hazards) with remission given: incidence
   // and case fatality are fitted. Set up again for each pass: a run reloads the stored outputs.
   const auto asPrevalenceAndMortality = [&] {
-    std::array<Series, kSexCount> other{};
     disease.Sex = kMales;
     disease.TrendsOn = false;
     for (int v : {kIncidence, kCaseFatality}) disease.InputPresent[v][kMales] = true;
-    disease.CalculatePlain(
-        ModelEnvironment{maxAge, population.AllCauseMortality, other, log, nullptr}, false);
+    PlainModel(disease, ModelEnvironment{maxAge, population.AllCauseMortality, log, nullptr},
+               false);
     for (int v : {kPrevalence, kMortality}) {
       disease.InputSeries[v][kMales] = disease.ModelSeries[v][kMales];
       disease.InputPresent[v][kMales] = disease.Processed[v][kMales] = true;

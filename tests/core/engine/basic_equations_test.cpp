@@ -8,9 +8,12 @@
 #include <gtest/gtest.h>
 
 #include "engine/model_fixture.h"
+#include "support/plain_model.h"
 
 namespace kavrel {
 namespace {
+
+using testing::PlainModel;
 
 using testing::ModelFixture;
 
@@ -130,7 +133,7 @@ TEST(BasicEquationsTest, BirthPrevalenceSetsTheCohortAtBirth) {
 TEST(BasicEquationsTest, NoHazardsKeepBirthPrevalenceThroughLife) {
   ModelFixture fx;
   fx.disease.InputSeries[kPrevalence][kMales][0] = 0.05;
-  fx.disease.CalculatePlain(fx.Env(), true);
+  PlainModel(fx.disease, fx.Env(), true);
   for (int a = 0; a <= fx.maxAge; ++a) {
     EXPECT_DOUBLE_EQ(fx.disease.ModelSeries[kPrevalence][kMales][a], 0.05) << a;
     EXPECT_EQ(fx.disease.ModelSeries[kMortality][kMales][a], 0.0) << a;
@@ -202,7 +205,7 @@ TEST(BasicEquationsTest, ZeroAllCauseMortalityStopsThatAgeAfterMortality) {
   fx.SetHazards(0.01, 0.0, 0.02);
   fx.allCause[kMales][4] = 0.0;
   auto& m = fx.disease.ModelSeries;
-  fx.disease.CalculatePlain(fx.Env(), false);
+  PlainModel(fx.disease, fx.Env(), false);
   EXPECT_EQ(fx.log.CountOf(kBasicEquationsError), 1u);
   EXPECT_EQ(fx.log.Lines().at(0), "  12:00:00# Internal error: basic equations");
   // Mortality of age 4 is written; RR mortality, prevalence and the population rate are not,

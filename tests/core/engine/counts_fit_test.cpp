@@ -24,9 +24,12 @@
 #include "core/engine/processing.h"
 #include "core/shell/calc_windows.h"
 #include "engine/published_figures.h"
+#include "support/plain_model.h"
 
 namespace kavrel {
 namespace {
+
+using testing::PlainModel;
 
 constexpr int kMaxAge = 100;
 
@@ -75,7 +78,7 @@ class CountsFit {
       truth.InputSeries[kRemission][kMales][a] = sim.Remission;
       truth.InputSeries[kCaseFatality][kMales][a] = TrueCaseFatality(a);
     }
-    truth.CalculatePlain(Env(), false);
+    PlainModel(truth, Env(), false);
     truth_ = truth.ModelSeries;
     const Series& persons = population_[kMales];
     std::mt19937 random(sim.Seed);
@@ -154,9 +157,7 @@ class CountsFit {
     options_.Exact = {false, sim.Remission == 0.0 && sim.RemissionExact, false};
   }
 
-  ModelEnvironment Env() {
-    return ModelEnvironment{kMaxAge, allCause_, otherCause_, log_, &population_};
-  }
+  ModelEnvironment Env() { return ModelEnvironment{kMaxAge, allCause_, log_, &population_}; }
 
   bool Calculate() {
     simplex_.WarnOnMaxIterations = false;
@@ -169,7 +170,7 @@ class CountsFit {
     return disease.ModelSeries[v][kMales][a] / truth_[v][kMales][a];
   }
 
-  Tdiseaseam disease{"Counted"};
+  Tdisease disease{"Counted"};
   ScriptedDialogs dialogs;
   int zeros = 0;
 

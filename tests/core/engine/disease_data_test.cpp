@@ -35,7 +35,7 @@ struct DiseaseDataTest : StoreFixture {
   }
   int Count(const std::string& select) { return data.QueryDataset(select).RecordCount(); }
 
-  Tdiseaseam disease{"Alzheimer's disease"};
+  Tdisease disease{"Alzheimer's disease"};
   DiseaseStore store{data, dialogs, kMaxAge};
 };
 
@@ -130,7 +130,7 @@ TEST_F(DiseaseDataTest, AdjustedInputsAndTrendsRoundTrip) {
   EXPECT_TRUE(table().FieldBoolean("FIncidenceproc"));
   EXPECT_TRUE(table().FieldBoolean("FPrevalenceproc"));
 
-  Tdiseaseam again("Alzheimer's disease");
+  Tdisease again("Alzheimer's disease");
   again.TakeRecord(table());
   again.InputPresent[kIncidence][kFemales] = true;
   store.LoadProcessedFlags(again);
@@ -213,7 +213,7 @@ TEST_F(DiseaseDataTest, OutputsReloadPerSexAndAFailedSaveWritesNothing) {
     for (int a = 0; a <= kMaxAge; ++a) disease.OutputSeries[v][kFemales][a] = v + a / 1000.0;
   }
   store.SaveOutputs(disease);
-  Tdiseaseam reloaded("Alzheimer's disease");
+  Tdisease reloaded("Alzheimer's disease");
   reloaded.TakeRecord(table());
   reloaded.OutputSeries[kPrevalence][kMales].fill(7.0);
   store.LoadOutputs(reloaded);
@@ -369,7 +369,7 @@ TEST(CalcOptionsWindowTest, CouplingsAndTheWeightsPage) {
   w.SetInputForAge0Only(true);
   EXPECT_FALSE(w.InputForAge0Only);
 
-  Tdiseaseam d("d");
+  Tdisease d("d");
   d.InputPresent[kIncidence][kMales] = true;
   d.InputPresent[kCaseFatality][kMales] = true;
   d.FromOutput[kPrevalence][kMales] = true;

@@ -10,22 +10,24 @@
 #include "core/engine/basic_equations.h"
 #include "core/engine/demo_disease.h"
 #include "engine/model_fixture.h"
+#include "support/plain_model.h"
 
 namespace kavrel {
 namespace {
+
+using testing::PlainModel;
 
 using testing::ModelFixture;
 
 TEST(DiseaseTest, CreationDefaults) {
   Tdisease editing("Asthma");
-  Tdiseaseam processing("Asthma");
+  Tdisease processing("Asthma");
   EXPECT_EQ(editing.DiseaseName, "Asthma");
   for (const Tdisease* d :
        {static_cast<const Tdisease*>(&editing), static_cast<const Tdisease*>(&processing)}) {
     EXPECT_TRUE(d->IncidenceIsHazard);
     EXPECT_FALSE(d->Calculated[kMales] || d->Calculated[kFemales]);
     EXPECT_FALSE(d->TrendsOn);
-    EXPECT_EQ(d->Equations, nullptr);
     for (int s = 0; s < kSexCount; ++s) {
       for (int v = 0; v < kVariableCount; ++v) {
         EXPECT_FALSE(d->Processed[v][s]);
@@ -42,10 +44,9 @@ TEST(DiseaseTest, CalculationFillsOnlyTheDataSetsAges) {
   fx.disease.Sex = kFemales;
   fx.SetHazards(0.01, 0.05, 0.02);
   fx.disease.InputSeries[kPrevalence][kFemales][0] = 0.01;
-  fx.disease.CalculatePlain(fx.Env(), true);
+  PlainModel(fx.disease, fx.Env(), true, &fx.otherCause);
   const auto& m = fx.disease.ModelSeries;
   EXPECT_EQ(fx.disease.BirthPrevalence[kFemales], 0.01);
-  EXPECT_EQ(fx.disease.Equations, nullptr);
   for (int a = 0; a <= 85; ++a) {
     EXPECT_GT(m[kPrevalence][kFemales][a], 0.0) << a;
     EXPECT_GT(m[kDuration][kFemales][a], 0.0) << a;
@@ -61,7 +62,7 @@ TEST(DiseaseTest, CalculationFillsOnlyTheDataSetsAges) {
 TEST(DiseaseTest, CalculationRejectsAnImpossibleHighestAge) {
   ModelFixture fx(100);
   fx.maxAge = 111;
-  EXPECT_THROW(fx.disease.CalculatePlain(fx.Env(), false), std::invalid_argument);
+  EXPECT_THROW(PlainModel(fx.disease, fx.Env(), false), std::invalid_argument);
 }
 
 TEST(DiseaseTest, SeparateCalculationsRunSideBySide) {
@@ -69,12 +70,11 @@ TEST(DiseaseTest, SeparateCalculationsRunSideBySide) {
   auto run = [](int sex, Series& prevalence) {
     MessagesLog log;
     const auto allCause = DemoAllCauseMortality(100);
-    std::array<Series, kSexCount> otherCause{};
     Tdisease disease("Demonstration disease");
     FillDemoHazards(disease, 100);
     disease.Sex = static_cast<std::uint8_t>(sex);
     for (int repeat = 0; repeat < 20; ++repeat) {
-      disease.CalculatePlain({100, allCause, otherCause, log}, false);
+      PlainModel(disease, {100, allCause, log}, false);
     }
     prevalence = disease.ModelSeries[kPrevalence][sex];
   };
@@ -146,7 +146,7 @@ TEST(DurationTest, MatchesTheYearByYearSum) {
       fx.SetHazardsAt(1, 0.25, 0.125, 0.125);
       fx.otherCause[kMales][1] = 0.0;
     }
-    fx.disease.CalculateDuration(maxAge, fx.otherCause[kMales]);
+    CalculateDuration(fx.disease.ModelSeries, fx.disease.Sex, maxAge, fx.otherCause[kMales]);
     for (int j = 0; j <= maxAge; ++j) {
       const double want = LiteralDuration(fx.disease, j, maxAge, fx.otherCause[kMales]);
       EXPECT_NEAR(fx.disease.ModelSeries[kDuration][kMales][j], want, 1e-12 * std::max(1.0, want))
@@ -166,7 +166,7 @@ TEST(DurationTest, ConstantExitHazardGivesItsInverse) {
     ModelFixture fx(60);
     fx.SetHazards(c.incidence, c.remission, c.caseFatality);
     fx.otherCause[kMales].fill(c.other);
-    fx.disease.CalculateDuration(60, fx.otherCause[kMales]);
+    CalculateDuration(fx.disease.ModelSeries, fx.disease.Sex, 60, fx.otherCause[kMales]);
     const double g = c.remission + c.caseFatality + c.other;
     for (int j = 0; j <= 60; ++j) {
       EXPECT_NEAR(fx.disease.ModelSeries[kDuration][kMales][j], 1.0 / g, 1e-10) << j;
@@ -178,7 +178,7 @@ TEST(DurationTest, ZeroIncidenceAndNoExitAtTheTop) {
   ModelFixture fx(10);
   fx.SetHazards(0.05, 0.0, 0.0);
   fx.SetHazardsAt(3, 0.0, 0.0, 0.0);
-  fx.disease.CalculateDuration(10, fx.otherCause[kMales]);
+  CalculateDuration(fx.disease.ModelSeries, fx.disease.Sex, 10, fx.otherCause[kMales]);
   const auto& duration = fx.disease.ModelSeries[kDuration][kMales];
   EXPECT_EQ(duration[3], 0.0);
   // Nobody leaves the diseased state: the open top age holds them for 1000 years.
@@ -191,7 +191,8 @@ TEST(DurationTest, OverflowRaisesAnArithmeticError) {
   ModelFixture fx(5);
   fx.SetHazards(0.05, 0.0, 0.0);
   fx.otherCause[kMales].fill(-1000.0);
-  EXPECT_THROW(fx.disease.CalculateDuration(5, fx.otherCause[kMales]), ArithmeticError);
+  EXPECT_THROW(CalculateDuration(fx.disease.ModelSeries, fx.disease.Sex, 5, fx.otherCause[kMales]),
+               ArithmeticError);
 }
 
 }  // namespace

@@ -13,9 +13,13 @@
 #include "core/engine/fitter.h"
 #include "core/engine/processing.h"
 #include "core/shell/calc_windows.h"
+#include "support/plain_model.h"
 
 namespace kavrel {
 namespace {
+
+using testing::CalculateInto;
+using testing::PlainModel;
 
 // A fitting disease whose model and highest age a test can set up, to evaluate the criterion
 // of one age group by itself.
@@ -24,7 +28,7 @@ namespace {
 struct FitFixture : ::testing::Test {
   explicit FitFixture(int maxAge = 100) : maxAge(maxAge), allCause(DemoAllCauseMortality(maxAge)) {}
 
-  ModelEnvironment Env() { return ModelEnvironment{maxAge, allCause, otherCause, log, nullptr}; }
+  ModelEnvironment Env() { return ModelEnvironment{maxAge, allCause, log, nullptr}; }
   // What a calculation from the windows as they stand uses.
   CalcOptions Options() const { return OptionsOfWindows(options, simplex, processing); }
 
@@ -39,7 +43,7 @@ struct FitFixture : ::testing::Test {
               truth.InputSeries[kRemission][truth.Sex][a],
               truth.InputSeries[kCaseFatality][truth.Sex][a]);
     }
-    truth.CalculatePlain(Env(), false);
+    PlainModel(truth, Env(), false);
     expected = truth.ModelSeries;
     for (int v : given) {
       disease.InputPresent[v][disease.Sex] = true;
@@ -50,7 +54,6 @@ struct FitFixture : ::testing::Test {
   int maxAge;
   MessagesLog log{[] { return std::string("12:00:00"); }};
   std::array<Series, kSexCount> allCause;
-  std::array<Series, kSexCount> otherCause{};
   CalcOptionsWindowState options;
   SimplexSettings simplex;
   ProcessingWindowState processing;
@@ -67,10 +70,10 @@ void IhdHazards(int a, double& i, double& r, double& f) {
 using FittingTest = FitFixture;
 
 TEST_F(FittingTest, ErrorTermCases) {
-  Tdiseaseam d("d");
+  Tdisease d("d");
   const ModelEnvironment env = Env();
   const CalcOptions calcOptions = Options();
-  Tfitter f(d, env, calcOptions);
+  Tfitter f(ProblemOf(d, kMales, false), env, calcOptions);
   f.Weights[kMales] = {11, 21, 1, 1, 31, 1, 1};
   d.InputSeries[kPrevalence][kMales][10] = 0.02;
   f.Model[kPrevalence][kMales][10] = 0.03;
@@ -88,10 +91,10 @@ TEST_F(FittingTest, ErrorTermCases) {
 
 // Each term of the criterion by itself, on one age group of width 1 at age 30.
 TEST_F(FittingTest, CriterionTermsOneByOne) {
-  Tdiseaseam d("d");
+  Tdisease d("d");
   const ModelEnvironment env = Env();
   const CalcOptions calcOptions = Options();
-  Tfitter f(d, env, calcOptions);
+  Tfitter f(ProblemOf(d, kMales, false), env, calcOptions);
   f.AgeGroupWidth = 1;
   f.CurrentAgeGroup = 30;
   f.PrepareModel();
@@ -141,7 +144,7 @@ TEST_F(FittingTest, CriterionTermsOneByOne) {
 // Incidence, prevalence and remission (0) made from known hazards: the fit is run (prevalence's
 // course gives case fatality) and finds case fatality where prevalence carries it.
 TEST_F(FittingTest, CaseFatalityFromIncidencePrevalenceAndRemission) {
-  Tdiseaseam d("IHD");
+  Tdisease d("IHD");
   InputsFromModel(d, IhdHazards, {kIncidence, kPrevalence, kRemission});
   options.Exact = {true, true, false};
   ASSERT_TRUE(RunCalculation(d, Env(), Options(), dialogs))
@@ -158,26 +161,32 @@ TEST_F(FittingTest, CaseFatalityFromIncidencePrevalenceAndRemission) {
 // The fit reads the disease and gives its result back: the disease is as it was until the
 // calculation takes the result, which is then exactly what the fit returned.
 TEST_F(FittingTest, TheFitReadsTheDiseaseAndReturnsItsResult) {
-  Tdiseaseam d("IHD");
+  Tdisease d("IHD");
   InputsFromModel(d, IhdHazards, {kPrevalence, kMortality, kRemission});
   const auto before = d.ModelSeries;
   const ModelEnvironment env = Env();
   const CalcOptions calcOptions = Options();
   const Tdisease& readOnly = d;
-  const FitResult result = Tfitter(readOnly, env, calcOptions).Run(dialogs);
+  const CalculationSummary summary =
+      Calculate(ProblemOf(readOnly, kMales, false), env, calcOptions, dialogs);
+  ASSERT_TRUE(summary.Calculated);
+  const FitResult& result = summary.Result;
   EXPECT_EQ(d.ModelSeries, before);
+  EXPECT_FALSE(d.Calculated[kMales]);
   EXPECT_GT(result.Model[kPrevalence][kMales][60], 0.0);
-  ASSERT_TRUE(d.Calculate(env, calcOptions, dialogs));
-  EXPECT_EQ(d.ModelSeries, result.Model);
+  TakeCalculation(d, summary);
+  for (int v = 0; v < kVariableCount; ++v)
+    EXPECT_EQ(d.ModelSeries[v][kMales], result.Model[v][kMales]);
   EXPECT_EQ(d.PopRateIncidence, result.PopRateIncidence);
+  EXPECT_TRUE(d.Calculated[kMales]);
 }
 
 TEST_F(FittingTest, AgeGroupsAndTheirEnds) {
-  Tdiseaseam d("d");
+  Tdisease d("d");
   maxAge = 85;
   const ModelEnvironment env = Env();
   const CalcOptions calcOptions = Options();
-  Tfitter f(d, env, calcOptions);
+  Tfitter f(ProblemOf(d, kMales, false), env, calcOptions);
   EXPECT_EQ(f.AgeGroupWidth, 6);  // the options' default width
   EXPECT_EQ(85 / 6 + 1, 15);      // 15 groups
   EXPECT_EQ(f.AgeGroupEnd(0), 5);
@@ -189,19 +198,19 @@ TEST_F(FittingTest, SmoothingAnchorsAndWindows) {
   Series ramp{};
   for (int a = 0; a <= 100; ++a) ramp[a] = (a % 6 == 3) ? 1.0 * a : 0.0;  // values at 3, 9, 15
   Series linear = ramp;
-  Tdiseaseam::SmoothLinear(linear, 6, 100);
+  SmoothLinear(linear, 6, 100);
   for (int a = 0; a <= 3; ++a) EXPECT_EQ(linear[a], ramp[a]) << a;      // ages 0 ... h keep
   for (int a = 3; a <= 99; ++a) EXPECT_NEAR(linear[a], a, 1e-12) << a;  // lines through anchors
   EXPECT_EQ(linear[100], ramp[100]);  // after the last anchor (99) values keep
   Series five{};
   for (int a = 0; a <= 100; ++a) five[a] = (a % 5 == 2) ? 2.0 * a : 0.0;  // anchors 2, 7, 12
-  Tdiseaseam::SmoothLinear(five, 5, 100);
+  SmoothLinear(five, 5, 100);
   EXPECT_NEAR(five[5], 10.0, 1e-12);
 
   Series bumps{};
   for (int a = 0; a <= 100; ++a) bumps[a] = a * a;
   Series seven = bumps;
-  Tdiseaseam::SmoothMovingAverage(seven, 6, 100);  // even width: windows of 7
+  SmoothMovingAverage(seven, 6, 100);  // even width: windows of 7
   const auto mean = [&bumps](int from, int to) {
     double s = 0;
     for (int a = from; a <= to; ++a) s += bumps[a];
@@ -216,14 +225,14 @@ TEST_F(FittingTest, SmoothingAnchorsAndWindows) {
   EXPECT_NEAR(seven[99], mean(98, 100), 1e-9);
   EXPECT_EQ(seven[100], bumps[100]);
   Series window5 = bumps;
-  Tdiseaseam::SmoothMovingAverage(window5, 5, 100);
+  SmoothMovingAverage(window5, 5, 100);
   EXPECT_NEAR(window5[50], mean(48, 52), 1e-9);
 
   // The spline passes through its knots (0, 3, 9, ..., 99, 100) and cuts negative values to 0.
   Series wave{};
   for (int a = 0; a <= 100; ++a) wave[a] = std::sin(a / 7.0) - 0.2;
   Series spline = wave;
-  Tdiseaseam::SmoothSpline(spline, 6, 100);
+  SmoothSpline(spline, 6, 100);
   for (int knot : {0, 3, 9, 51, 93, 100}) {
     EXPECT_NEAR(spline[knot], std::max(0.0, wave[knot]), 1e-12) << knot;
   }
@@ -231,21 +240,24 @@ TEST_F(FittingTest, SmoothingAnchorsAndWindows) {
 }
 
 TEST_F(FittingTest, HazardsOnlyFallBackToThePlainCalculation) {
-  Tdiseaseam fitted("fitted");
+  Tdisease fitted("fitted");
   Tdisease plain("plain");
   FillDemoHazards(fitted, maxAge);
   FillDemoHazards(plain, maxAge);
   for (int v : {kIncidence, kRemission, kCaseFatality}) fitted.InputPresent[v][kMales] = true;
   auto controls = Options();
-  ASSERT_TRUE(fitted.Calculate(Env(), controls, dialogs));
-  const auto fittedOther = otherCause;
-  plain.CalculatePlain(Env(), options.PrevalenceAtBirth);
+  const CalculationSummary fit =
+      Calculate(ProblemOf(fitted, kMales, true), Env(), controls, dialogs);
+  TakeCalculation(fitted, fit);
+  ASSERT_TRUE(fit.Calculated);
+  const auto fittedOther = fit.Result.OtherCauseMortality;
+  const ModelResult plainResult = PlainModel(plain, Env(), options.PrevalenceAtBirth);
   for (int v = 0; v < kVariableCount; ++v) {
     for (int a = 0; a <= maxAge; ++a) {
       EXPECT_EQ(fitted.ModelSeries[v][kMales][a], plain.ModelSeries[v][kMales][a]);
     }
   }
-  EXPECT_EQ(fittedOther, otherCause);
+  EXPECT_EQ(fittedOther, plainResult.OtherCauseMortality);
   EXPECT_EQ(log.Count(), 0);
   // The window settings are kept in the disease's options record.
   EXPECT_EQ(fitted.CalcSettings.Records[kMales].CuSplinesmooth, false);
@@ -255,17 +267,17 @@ TEST_F(FittingTest, HazardsOnlyFallBackToThePlainCalculation) {
 // population rate reproduces the input at every age, the hazard lies above it by the share with
 // the disease, and the input itself is left as entered.
 TEST_F(FittingTest, HazardsOnlyWithIncidenceAsAPopulationRate) {
-  Tdiseaseam truth("truth");
+  Tdisease truth("truth");
   FillDemoHazards(truth, maxAge);
-  truth.CalculatePlain(Env(), false);
-  Tdiseaseam fitted("fitted");
+  PlainModel(truth, Env(), false);
+  Tdisease fitted("fitted");
   FillDemoHazards(fitted, maxAge);
   fitted.IncidenceIsHazard = false;
   fitted.InputSeries[kIncidence][kMales] = truth.PopRateIncidence;
   for (int v : {kIncidence, kRemission, kCaseFatality}) fitted.InputPresent[v][kMales] = true;
   options.PrevalenceAtBirth = false;
   auto controls = Options();
-  ASSERT_TRUE(fitted.Calculate(Env(), controls, dialogs));
+  ASSERT_TRUE(CalculateInto(fitted, Env(), controls, dialogs));
   EXPECT_EQ(fitted.InputSeries[kIncidence][kMales], truth.PopRateIncidence);
   for (int a = 0; a <= maxAge; ++a) {
     EXPECT_NEAR(fitted.PopRateIncidence[a], truth.PopRateIncidence[a],
@@ -283,7 +295,7 @@ TEST_F(FittingTest, HazardsOnlyWithIncidenceAsAPopulationRate) {
 }
 
 TEST_F(FittingTest, AllHazardsExactRunsTheFinalPassOnly) {
-  Tdiseaseam fitted("fitted");
+  Tdisease fitted("fitted");
   Tdisease plain("plain");
   FillDemoHazards(fitted, maxAge);
   FillDemoHazards(plain, maxAge);
@@ -293,10 +305,10 @@ TEST_F(FittingTest, AllHazardsExactRunsTheFinalPassOnly) {
   options.Exact = {true, true, true};
   options.PrevalenceAtBirth = false;
   auto controls = Options();
-  ASSERT_TRUE(fitted.Calculate(Env(), controls, dialogs));
+  ASSERT_TRUE(CalculateInto(fitted, Env(), controls, dialogs));
   const ModelEnvironment env = Env();
-  EXPECT_EQ(Tfitter(fitted, env, controls).ParamCount, 0);
-  plain.CalculatePlain(Env(), false);
+  EXPECT_EQ(Tfitter(ProblemOf(fitted, kMales, false), env, controls).ParamCount, 0);
+  PlainModel(plain, Env(), false);
   EXPECT_EQ(fitted.ModelSeries[kPrevalence][kMales], plain.ModelSeries[kPrevalence][kMales]);
 }
 
@@ -314,14 +326,14 @@ TEST_F(FittingTest, AMaximumThatIsNotANumberStopsTheCalculation) {
       {2, "5000", "The hazards maximum of Case fatality must lie between 1e-12 and 1000"},
   };
   for (const auto& c : cases) {
-    Tdiseaseam d("d");
+    Tdisease d("d");
     InputsFromModel(d, IhdHazards, {kPrevalence, kMortality});
     const auto before = d.ModelSeries;
     const auto kept = options.MaximumValue;
     options.MaximumValue[static_cast<std::size_t>(c.hazard)] = c.text;
     auto controls = Options();
     const std::size_t shown = dialogs.Texts().size();
-    EXPECT_FALSE(d.Calculate(Env(), controls, dialogs)) << c.text;
+    EXPECT_FALSE(CalculateInto(d, Env(), controls, dialogs)) << c.text;
     ASSERT_EQ(dialogs.Texts().size(), shown + 1) << c.text;
     EXPECT_EQ(dialogs.Texts().back(), c.message);
     EXPECT_EQ(d.ModelSeries, before);
@@ -339,12 +351,12 @@ TEST_F(FittingTest, AMaximumThatIsNotANumberStopsTheCalculation) {
 // Ages where prevalence is below 1 in 1000 are left out: relative errors of tiny numbers carry
 // no information.
 TEST_F(FittingTest, FitReproducesPrevalenceAndMortality) {
-  Tdiseaseam d("IHD");
+  Tdisease d("IHD");
   InputsFromModel(d, IhdHazards, {kPrevalence, kMortality, kRemission});
   auto controls = Options();
-  ASSERT_TRUE(d.Calculate(Env(), controls, dialogs));
+  ASSERT_TRUE(CalculateInto(d, Env(), controls, dialogs));
   const ModelEnvironment env = Env();
-  EXPECT_EQ(Tfitter(d, env, controls).ParamCount, 3);
+  EXPECT_EQ(Tfitter(ProblemOf(d, kMales, false), env, controls).ParamCount, 3);
   for (int a = 20; a <= maxAge; ++a) {
     if (expected[kPrevalence][kMales][a] < 1e-3) continue;
     for (int v : {kPrevalence, kMortality}) {
@@ -403,7 +415,7 @@ TEST_F(FittingTest, SufficiencyAndTheProcessingSequence) {
     for (int v : c.ignored) options.Ignore[static_cast<std::size_t>(v)] = true;
     options.Exact[2] = c.exactFatality;
     d.IncidenceIsHazard = !c.populationRate;
-    const auto refusal = UndeterminedFit(d, Env(), options);
+    const auto refusal = UndeterminedFit(ProblemOf(d, kMales, false), Env(), options);
     if (c.refusal == nullptr) {
       EXPECT_FALSE(refusal) << *refusal;
     } else {
@@ -416,11 +428,12 @@ TEST_F(FittingTest, SufficiencyAndTheProcessingSequence) {
     CalcOptions options;
     for (int v : {kPrevalence, kMortality, kRemission}) d.InputPresent[v][kMales] = true;
     options.Ignore[kMortality] = true;
-    EXPECT_NE(UndeterminedFit(d, Env(), options)->find("stop ignoring Mortality"),
+    EXPECT_NE(UndeterminedFit(ProblemOf(d, kMales, false), Env(), options)
+                  ->find("stop ignoring Mortality"),
               std::string::npos);
   }
 
-  Tdiseaseam d("d");
+  Tdisease d("d");
   d.InputPresent[kIncidence][kMales] = true;
   auto controls = Options();
   EXPECT_FALSE(RunCalculation(d, Env(), Options(), dialogs));

@@ -20,9 +20,12 @@
 #include "core/engine/processing.h"
 #include "core/shell/calc_windows.h"
 #include "engine/published_figures.h"
+#include "support/plain_model.h"
 
 namespace kavrel {
 namespace {
+
+using testing::PlainModel;
 
 using testing::ThreeDigits;
 
@@ -45,9 +48,7 @@ struct Fixture {
         population[s][a] = 1000.0 * std::exp(-0.012 * a);
     }
   }
-  ModelEnvironment Env() {
-    return ModelEnvironment{maxAge, allCause, otherCause, log, &population};
-  }
+  ModelEnvironment Env() { return ModelEnvironment{maxAge, allCause, log, &population}; }
 
   // The truth through the model, then the published group figures of the given variables.
   void Publish(const Case& c) {
@@ -65,7 +66,7 @@ struct Fixture {
       disease.Trends = truth.Trends;
       processing.TrendApplyChecked = true;
     }
-    truth.CalculatePlain(Env(), false);
+    PlainModel(truth, Env(), false);
     hazards = truth.ModelSeries;
     disease.Sex = kMales;
     disease.IncidenceIsHazard = !c.IncidenceAsRate;
@@ -114,7 +115,7 @@ struct Fixture {
   SimplexSettings simplex;
   ProcessingWindowState processing;
   ScriptedDialogs dialogs;
-  Tdiseaseam disease;
+  Tdisease disease;
   PerVariableAndSex<Series> hazards{};
 };
 
@@ -337,7 +338,8 @@ TEST(FitReportTest, WorstByEvidenceAndHazardsAtTheirMaximum) {
   for (int a = 48; a <= 54; ++a) d.ModelSeries[kCaseFatality][kMales][a] = 2.03;
   d.ModelSeries[kCaseFatality][kMales][100] = 2.0;
   d.ModelSeries[kRemission][kMales].fill(0.9);
-  report.AtMaximum = HazardsAtMaximum(d, kMales, 100, {0.1, 0.5, 2.0}, {false, true, false});
+  report.AtMaximum =
+      HazardsAtMaximum(d.ModelSeries, kMales, 100, {0.1, 0.5, 2.0}, {false, true, false});
   ASSERT_EQ(report.AtMaximum.size(), 1u);
   report.Method = "all ages at once, smoothness 0.5 chosen from the data";
   EXPECT_EQ(FitReportWarning(report, "Gout", kMales, 0.10),

@@ -20,9 +20,12 @@
 #include "core/engine/processing.h"
 #include "core/shell/calc_windows.h"
 #include "engine/published_figures.h"
+#include "support/plain_model.h"
 
 namespace kavrel {
 namespace {
+
+using testing::PlainModel;
 
 using testing::ThreeDigits;
 
@@ -103,9 +106,7 @@ class PlainFigures {
   // "Prevalence at birth" checked, as it is by default, for a disease nobody is born with.
   void CheckPrevalenceAtBirth() { options_.PrevalenceAtBirth = true; }
 
-  ModelEnvironment Env() {
-    return ModelEnvironment{c_.MaxAge, allCause_, otherCause_, log_, &population_};
-  }
+  ModelEnvironment Env() { return ModelEnvironment{c_.MaxAge, allCause_, log_, &population_}; }
 
   bool Calculate() {
     simplex_.WarnOnMaxIterations = false;
@@ -114,7 +115,7 @@ class PlainFigures {
                           dialogs_);
   }
 
-  const Tdiseaseam& Disease() const { return disease_; }
+  const Tdisease& Disease() const { return disease_; }
   const Series& Truth(int v) const { return truth_[v][kMales]; }
   std::vector<std::string> Texts() const { return dialogs_.Texts(); }
   const std::array<Series, kSexCount>& Population() const { return population_; }
@@ -148,7 +149,7 @@ class PlainFigures {
       disease_.Trends = truth.Trends;
       processing_.TrendApplyChecked = true;
     }
-    truth.CalculatePlain(Env(), false);
+    PlainModel(truth, Env(), false);
     truth_ = truth.ModelSeries;
     const PerVariableAndSex<Series>& t = truth_;
     const Series& persons = population_[kMales];
@@ -228,7 +229,7 @@ class PlainFigures {
   SimplexSettings simplex_;
   ProcessingWindowState processing_;
   ScriptedDialogs dialogs_;
-  Tdiseaseam disease_;
+  Tdisease disease_;
   PerVariableAndSex<Series> truth_{};
   double remission_ = 0.0;
 };

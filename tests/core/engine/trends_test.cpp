@@ -5,9 +5,12 @@
 #include "core/engine/basic_equations.h"
 #include "core/engine/disease.h"
 #include "engine/model_fixture.h"
+#include "support/plain_model.h"
 
 namespace kavrel {
 namespace {
+
+using testing::PlainModel;
 
 using testing::ModelFixture;
 
@@ -113,8 +116,8 @@ TEST(TrendModelTest, UnitTrendsReproduceThePlainModel) {
   trend.disease.Trends[1].Blocks = {{-30, 0, 1.0}};
   trend.disease.TrendsOn = trend.disease.CheckTrends();
   ASSERT_TRUE(trend.disease.TrendsOn);
-  plain.disease.CalculatePlain(plain.Env(), true);
-  trend.disease.CalculatePlain(trend.Env(), true);
+  PlainModel(plain.disease, plain.Env(), true);
+  PlainModel(trend.disease, trend.Env(), true);
   for (int v = 0; v < kVariableCount; ++v) {
     for (int a = 0; a <= 100; ++a) {
       EXPECT_NEAR(trend.disease.ModelSeries[v][kMales][a], plain.disease.ModelSeries[v][kMales][a],
@@ -132,8 +135,8 @@ TEST(TrendModelTest, RisingIncidenceMeansLessPrevalenceThanTheStationaryModel) {
   for (auto* fx : {&plain, &trend}) fx->SetHazards(0.01, 0.0, 0.02);
   trend.disease.Trends[0].Blocks = {{-40, 0, 1.03}};
   trend.disease.TrendsOn = trend.disease.CheckTrends();
-  plain.disease.CalculatePlain(plain.Env(), false);
-  trend.disease.CalculatePlain(trend.Env(), false);
+  PlainModel(plain.disease, plain.Env(), false);
+  PlainModel(trend.disease, trend.Env(), false);
   EXPECT_NEAR(trend.disease.ModelSeries[kPrevalence][kMales][0],
               plain.disease.ModelSeries[kPrevalence][kMales][0], 1e-12);
   for (int a = 5; a <= 80; a += 5) {

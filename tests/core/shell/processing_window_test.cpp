@@ -179,17 +179,15 @@ TEST_F(ProcessingWindowTest, OneDiseasesStoredOptionsStayItsOwn) {
   EXPECT_EQ(stored.AsText(0), "0.1");
   // The same disease calculated as the command line does, from the defaults.
   auto again = model->DiseaseForProcessing(kMales);
-  Tdiseaseam& fresh = *again;
+  Tdisease& fresh = *again;
   CalcSettingsRecord defaults;
   CalculationRequest request;
   request.Options = &defaults;
-  std::array<Series, kSexCount> otherCause{};
-  const ModelEnvironment env{settings.MaxAge, model->Population.AllCauseMortality, otherCause, log,
+  const ModelEnvironment env{settings.MaxAge, model->Population.AllCauseMortality, log,
                              &model->Population.PopulationNumbers};
   DiseaseStore store{data, dialogs, settings.MaxAge};
-  const auto prepared = PrepareCalculation(fresh, store, request);
-  ASSERT_TRUE(std::holds_alternative<CalcOptions>(prepared));
-  ASSERT_TRUE(RunCalculation(fresh, env, std::get<CalcOptions>(prepared), dialogs));
+  const CalcOptions prepared = PrepareCalculation(fresh, store, request);
+  ASSERT_TRUE(RunCalculation(fresh, env, prepared, dialogs));
   EXPECT_EQ(fresh.ModelSeries[kIncidence][kMales], diabetes->ModelSeries[kIncidence][kMales]);
 }
 

@@ -1,5 +1,7 @@
-// The fitting calculation: the hazards that are not given exactly are searched age group by age
-// group so that the model reproduces the available data.
+// The fit: the hazards that are not given exactly are searched age group by age group so that
+// the model reproduces the available data (the fit over all ages goes on in joint_fit.cpp).
+
+#include "core/engine/fitter.h"
 
 #include <algorithm>
 #include <array>
@@ -20,7 +22,6 @@
 #include "core/engine/calc_options.h"
 #include "core/engine/calc_settings.h"
 #include "core/engine/disease.h"
-#include "core/engine/fitter.h"
 #include "core/engine/interpolation.h"
 
 namespace kavrel {
@@ -43,7 +44,7 @@ int Tfitter::AgeGroupEnd(int g) const {
 }
 
 double Tfitter::ErrorTerm(int v, int a) const {
-  const int s = d_.Sex;
+  const int s = problem_.Sex;
   const double x = inputs_[v][s][a];
   const double w = Weights[s][v];
   if (x > 0.0) {
@@ -56,7 +57,7 @@ double Tfitter::ErrorTerm(int v, int a) const {
 }
 
 double Tfitter::Cost(std::span<const double> p) {
-  const int s = d_.Sex;
+  const int s = problem_.Sex;
   const int first = CurrentAgeGroup * AgeGroupWidth;
   const int last = AgeGroupEnd(CurrentAgeGroup);
   double criterion = 0.0;
@@ -107,13 +108,14 @@ double Tfitter::Cost(std::span<const double> p) {
   return criterion;
 }
 
-Tfitter::Tfitter(const Tdisease& disease, const ModelEnvironment& env, const CalcOptions& options,
-                 const PerVariableAndSex<Series>* inputs)
-    : d_(disease),
-      inputs_(inputs != nullptr ? *inputs : disease.InputSeries),
+Tfitter::Tfitter(const CalculationProblem& problem, const ModelEnvironment& env,
+                 const CalcOptions& options)
+    : problem_(problem),
+      d_(problem.Disease),
+      inputs_(problem.Inputs),
       env_(env),
       options_(options) {
-  const int s = d_.Sex;
+  const int s = problem_.Sex;
   for (int v = 0; v < kVariableCount; ++v) {
     Available[v][s] = d_.InputPresent[v][s] || d_.FromOutput[v][s];
   }
@@ -141,18 +143,8 @@ Tfitter::Tfitter(const Tdisease& disease, const ModelEnvironment& env, const Cal
 
 Tfitter::~Tfitter() = default;
 
-int Tfitter::Sex() const { return d_.Sex; }
-
 void Tfitter::PrepareModel() {
-  const int s = d_.Sex;
-  if (d_.TrendsOn) {
-    equations_ = std::make_unique<Tdynbasicequations>(
-        Model, PopRate, s, env_.AllCauseMortality, env_.Log, BirthPrevalence, d_.TrendStart,
-        [this](int h, int t) { return d_.TrendFactor(h, t); });
-  } else {
-    equations_ = std::make_unique<Tbasicequations>(Model, PopRate, s, env_.AllCauseMortality,
-                                                   env_.Log, BirthPrevalence);
-  }
+  equations_ = MakeEquations(problem_, env_, Model, PopRate, BirthPrevalence);
 }
 
 void Tfitter::Step(int a) { equations_->Step(a); }
@@ -164,7 +156,7 @@ void Tfitter::SetBirthPrevalence(double birthPrevalence) {
 
 std::optional<int> Tfitter::UndeterminedHazard() {
   if (ParamCount == 0) return std::nullopt;
-  const int s = d_.Sex;
+  const int s = problem_.Sex;
   const int maxAge = env_.MaxAge;
   std::vector<int> used;
   for (int v = 0; v < kVariableCount; ++v) {
@@ -173,7 +165,7 @@ std::optional<int> Tfitter::UndeterminedHazard() {
   // Moderate hazards to start from: the sensitivities of a hazard at 0 would all be 0.
   constexpr std::array<double, kVariableCount> kStart = {0.01, 0.0, 0.05, 0.05, 0.0, 0.0, 0.0};
   Model = inputs_;
-  PopRate = d_.PopRateIncidence;
+  PopRate = Series{};
   BirthPrevalence = 0.0;
   for (int k = 0; k < ParamCount; ++k) Model[ParamVar[k]][s].fill(kStart[ParamVar[k]]);
   const bool duration = std::find(used.begin(), used.end(), kDuration) != used.end();
@@ -260,93 +252,59 @@ bool CalculatedPlainly(const Tdisease& disease, int s) {
          !available(kRRMortality);
 }
 
-bool Tdiseaseam::Calculate(const ModelEnvironment& env, const CalcOptions& options,
-                           UserDialogs& dialogs) {
-  const int s = Sex;
-  FitSmoothness = std::numeric_limits<double>::quiet_NaN();
-  FitPlainError = std::numeric_limits<double>::quiet_NaN();
-  Intervals[s] = {};
-  if (CalculatedPlainly(*this, s)) {
-    if (IncidenceIsHazard) {
-      CalculatePlain(env, options.PrevalenceAtBirth);
-    } else {
-      CalculatePlainFromPopulationRate(env, options.PrevalenceAtBirth);
-    }
-    return true;
-  }
-  if (env.MaxAge < 0 || env.MaxAge > kHighestPossibleAge) {
-    throw std::invalid_argument("The highest age of the data set must lie between 0 and 110");
-  }
-  // A maximum that is not a number, or out of its range, stops the calculation before anything
-  // changes.
-  if (const auto problem = options.Validate()) {
-    dialogs.ShowError(problem->Message);
-    return false;
-  }
-  const FitResult result = Tfitter(*this, env, options).Run(dialogs);
-  ModelSeries = result.Model;
-  PopRateIncidence = result.PopRateIncidence;
-  BirthPrevalence[s] = result.BirthPrevalence;
-  FitSmoothness = result.Smoothness;
-  FitPlainError = result.PlainError;
-  Intervals[s] = result.Intervals;
-  return true;
-}
-
-FitResult Tfitter::Run(UserDialogs& dialogs) {
-  const int s = d_.Sex;
+void Tfitter::FitPerAgeGroup(UserDialogs& dialogs) {
+  const int s = problem_.Sex;
   const int maxAge = env_.MaxAge;
   const CalcOptions& options = options_;
   Model = inputs_;
-  PopRate = d_.PopRateIncidence;
-
+  PopRate = Series{};
   BirthPrevalence = options.PrevalenceAtBirth ? inputs_[kPrevalence][s][0] : 0.0;
   PrepareModel();
-  auto& otherCause = env_.OtherCauseMortality[s];
-  for (int a = 0; a <= maxAge; ++a) otherCause[a] = 0.0;
+  MaxIterReached = false;
+  if (ParamCount == 0) return;
 
-  std::unique_ptr<Tdelegatingamoeba> amoeba;
-  if (ParamCount > 0) {
-    amoeba =
-        std::make_unique<Tdelegatingamoeba>(ParamCount, options.Simplex, dialogs, env_.Log, *this);
-    for (int k = 0; k < ParamCount; ++k) amoeba->Start[k] = -2.0 * (1.0 + 0.2 * k);
-    for (int g = 0; g <= maxAge / AgeGroupWidth; ++g) {
-      CurrentAgeGroup = g;
-      amoeba->Minimize();
-      for (int a = g * AgeGroupWidth; a <= AgeGroupEnd(g); ++a) {
-        for (int k = 0; k < ParamCount; ++k) {
-          Model[ParamVar[k]][s][a] = std::exp(amoeba->Best[k]);
-        }
+  Tdelegatingamoeba amoeba(ParamCount, options.Simplex, dialogs, env_.Log, *this);
+  for (int k = 0; k < ParamCount; ++k) amoeba.Start[k] = -2.0 * (1.0 + 0.2 * k);
+  for (int g = 0; g <= maxAge / AgeGroupWidth; ++g) {
+    CurrentAgeGroup = g;
+    amoeba.Minimize();
+    for (int a = g * AgeGroupWidth; a <= AgeGroupEnd(g); ++a) {
+      for (int k = 0; k < ParamCount; ++k) {
+        Model[ParamVar[k]][s][a] = std::exp(amoeba.Best[k]);
       }
     }
-    for (int k = 0; k < ParamCount; ++k) {
-      Series& hazard = Model[ParamVar[k]][s];
-      if (options.LinearInterpolation) {
-        try {
-          Tdiseaseam::SmoothLinear(hazard, AgeGroupWidth, maxAge);
-        } catch (const ArithmeticError&) {
-          env_.Log.AddMessage(kLinearError);
-        }
-      }
-      if (options.MovingAverage) {
-        try {
-          Tdiseaseam::SmoothMovingAverage(hazard, AgeGroupWidth, maxAge);
-        } catch (const ArithmeticError&) {
-          env_.Log.AddMessage(kMovingAverageError);
-        }
-      }
-      if (options.CubicSpline) {
-        try {
-          Tdiseaseam::SmoothSpline(hazard, AgeGroupWidth, maxAge);
-        } catch (const std::exception&) {
-          env_.Log.AddMessage(kSplineError);
-        }
-      }
-    }
-    // "All ages at once" goes on from the groups' smoothed hazards.
-    if (options.Method == FitMethod::kAllAges) FitAllAges(dialogs);
   }
+  MaxIterReached = amoeba.MaxIterReached;
+  for (int k = 0; k < ParamCount; ++k) {
+    Series& hazard = Model[ParamVar[k]][s];
+    if (options.LinearInterpolation) {
+      try {
+        SmoothLinear(hazard, AgeGroupWidth, maxAge);
+      } catch (const ArithmeticError&) {
+        env_.Log.AddMessage(kLinearError);
+      }
+    }
+    if (options.MovingAverage) {
+      try {
+        SmoothMovingAverage(hazard, AgeGroupWidth, maxAge);
+      } catch (const ArithmeticError&) {
+        env_.Log.AddMessage(kMovingAverageError);
+      }
+    }
+    if (options.CubicSpline) {
+      try {
+        SmoothSpline(hazard, AgeGroupWidth, maxAge);
+      } catch (const std::exception&) {
+        env_.Log.AddMessage(kSplineError);
+      }
+    }
+  }
+}
 
+FitResult Tfitter::Finish() {
+  const int s = problem_.Sex;
+  const int maxAge = env_.MaxAge;
+  Series otherCause{};
   try {
     for (int a = 0; a <= maxAge; ++a) Step(a);
   } catch (const std::exception&) {
@@ -360,13 +318,16 @@ FitResult Tfitter::Run(UserDialogs& dialogs) {
   } catch (const ArithmeticError&) {
     env_.Log.AddMessage(kDurationError);
   }
-  MaxIterReached = amoeba && amoeba->MaxIterReached;
   if (MaxIterReached) env_.Log.AddMessage(kMaxIterationsWarning);
-  return FitResult{Model,      PopRate,   BirthPrevalence, MaxIterReached, ChosenSmoothness,
-                   PlainError, Intervals, std::move(Draws)};
+  return FitResult{{Model, PopRate, BirthPrevalence, otherCause},
+                   MaxIterReached,
+                   ChosenSmoothness,
+                   PlainError,
+                   Intervals,
+                   std::move(Draws)};
 }
 
-void Tdiseaseam::SmoothLinear(Series& series, int w, int maxAge) {
+void SmoothLinear(Series& series, int w, int maxAge) {
   if (w < 1) return;
   const Series before = series;
   const int h = w / 2;
@@ -387,7 +348,7 @@ void Tdiseaseam::SmoothLinear(Series& series, int w, int maxAge) {
   }
 }
 
-void Tdiseaseam::SmoothMovingAverage(Series& series, int w, int maxAge) {
+void SmoothMovingAverage(Series& series, int w, int maxAge) {
   if (w < 1) return;
   const Series before = series;
   const int period = w % 2 == 1 ? w : w + 1;
@@ -414,7 +375,7 @@ void Tdiseaseam::SmoothMovingAverage(Series& series, int w, int maxAge) {
   }
 }
 
-void Tdiseaseam::SmoothSpline(Series& series, int w, int maxAge) {
+void SmoothSpline(Series& series, int w, int maxAge) {
   // With groups of one year every age is a knot: nothing to smooth.
   if (w < 2 || maxAge < 2) return;
   const int h = w / 2;
