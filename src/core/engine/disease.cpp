@@ -7,6 +7,7 @@
 
 #include "core/base/errors.h"
 #include "core/engine/basic_equations.h"
+#include "core/store/table_cursor.h"
 
 namespace kavrel {
 
@@ -23,6 +24,12 @@ double TrendFactor(const Ttrendhazard& trend, int t) {
 Tdisease::Tdisease(std::string name) : DiseaseName(std::move(name)) {}
 
 Tdisease::~Tdisease() = default;
+
+void Tdisease::TakeRecord(const TableCursor& diseases) {
+  InputId = static_cast<std::int32_t>(diseases.Key());
+  DiseaseName = diseases.FieldText("DiseaseName");
+  ICDcode = diseases.FieldText("ICDcode");
+}
 
 std::pair<bool, int> Tdisease::TrendReach() const {
   int start = 0;

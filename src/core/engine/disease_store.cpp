@@ -99,12 +99,6 @@ void NameTheRows(QueryResult& rows, UserDialogs& dialogs, const std::string& pla
 
 }  // namespace
 
-void Tdisease::TakeRecord(const TableCursor& diseases) {
-  InputId = static_cast<std::int32_t>(diseases.Key());
-  DiseaseName = diseases.FieldText("DiseaseName");
-  ICDcode = diseases.FieldText("ICDcode");
-}
-
 void DiseaseStore::LoadInputRows(Tdisease& d, int v) {
   const int s = d.Sex;
   QueryResult& rows = Data.QueryDataset("select Lage, Hage, Waarde from " + InputTable(v) +
