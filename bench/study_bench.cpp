@@ -13,7 +13,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include "core/shell/batch.h"
+#include "core/studies/batch.h"
 #include "example_data.h"
 
 namespace kavrel {

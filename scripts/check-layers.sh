@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Keeps the layers apart. The core's subsystems stand in one order, lowest first:
 #
-#   base < store < engine < agesched < results < exchange, analysis < shell
+#   base < store < engine < agesched < results < exchange, analysis < shell < studies
 #
-# (exchange and analysis side by side: neither includes the other). A core file includes headers
+# (exchange and analysis side by side: neither includes the other; studies, the work over many
+# data sets, stands on the data set sessions of the shell). A core file includes headers
 # of its own subsystem or of a lower one, never of a higher one, never a window (gui/), the
 # command-line tool (cli/) or Qt. The command-line tool stands on the core only, the windows on
 # the core and on themselves, in the same order with the windows' shared helpers below them all:
@@ -20,6 +21,7 @@ awk '
   BEGIN {
     rank["base"] = 0; rank["store"] = 1; rank["engine"] = 2; rank["agesched"] = 3
     rank["results"] = 4; rank["exchange"] = 5; rank["analysis"] = 5; rank["shell"] = 6
+    rank["studies"] = 7
     # The windows: their shared helpers lowest, then the order of the core.
     grank["common"] = 0; grank["store"] = 1; grank["engine"] = 2; grank["agesched"] = 3
     grank["results"] = 4; grank["exchange"] = 5; grank["analysis"] = 5; grank["shell"] = 6

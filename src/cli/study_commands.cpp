@@ -26,13 +26,14 @@
 #include "core/exchange/grid.h"
 #include "core/exchange/input_import.h"
 #include "core/results/result_table.h"
-#include "core/shell/batch.h"
 #include "core/store/data_kavrel.h"
 #include "core/store/database.h"
 #include "core/store/datasets.h"
 #include "core/store/layout.h"
 #include "core/store/settings.h"
 #include "core/store/table_cursor.h"
+#include "core/studies/batch.h"
+#include "core/studies/study_results.h"
 
 namespace kavrel::cli {
 
@@ -45,27 +46,9 @@ struct ResultsOptions {
   std::string format = "long";
 };
 
-// The seven variables as the tables call them, incidence as the hazard, then the rate in the whole
-// population.
-std::vector<std::string> VariableNames() {
-  std::vector<std::string> names;
-  for (auto name : kVariableDisplayNames) names.emplace_back(name);
-  names[kRRMortality] = "RR mortality";  // as the output columns write it
-  names.emplace_back("Incidence (population rate)");
-  return names;
-}
-
 int RunResults(const ResultsOptions& options, std::ostream& out, std::ostream& err) {
   const std::vector<std::string> wanted = DiseaseNames(options.diseases);
-  const bool wide = options.format == "wide";
-  const std::vector<std::string> names = VariableNames();
-  if (wide) {
-    out << "Dataset,File,Disease,Sex,Age";
-    for (const std::string& name : names) out << ',' << CsvField(name);
-    out << '\n';
-  } else {
-    out << "Dataset,File,Disease,Sex,Age,Variable,Value,Lower,Upper\n";
-  }
+  out << StudyResultsHeader(options.format == "wide");
   std::vector<std::string> found;
   int unreadable = 0;
   for (const std::string& file : options.datasets) {
@@ -82,59 +65,16 @@ int RunResults(const ResultsOptions& options, std::ostream& out, std::ostream& e
       ++unreadable;
       continue;
     }
-    const std::string dataset = set.session.DatasetName();
     DiseaseStore store = set.session.Store();
-    TableCursor& diseases = set.data.KavrelTable1();
-    diseases.First();
-    for (int k = 0; k < diseases.RecordCount(); ++k) {
-      if (k > 0) diseases.Next();
-      const std::string name = diseases.FieldText("DiseaseName");
-      if (!wanted.empty() && std::find(wanted.begin(), wanted.end(), name) == wanted.end()) {
-        continue;
-      }
-      found.push_back(name);
-      if (!diseases.FieldBoolean("MOutput") && !diseases.FieldBoolean("FOutput")) continue;
-      const auto disease = DiseaseUnderCursor(store, kMales, kStoredOutputs);
-      if (set.Failed()) {
-        err << "results: the results of " << name << " in " << file << " cannot be read\n";
-        ++unreadable;
-        break;
-      }
-      for (int sex = 0; sex < kSexCount; ++sex) {
-        if (!diseases.FieldBoolean(kOutputFlagColumns[sex])) continue;
-        std::array<Series, kVariableCount + 1> series{};
-        for (int v = 0; v < kVariableCount; ++v) series[v] = disease->OutputSeries[v][sex];
-        series[kIncidence] = OutputIncidenceHazard(*disease, sex);
-        series[kVariableCount] = OutputIncidencePopulationRate(*disease, sex);
-        // The limits of each series where the result has them: the stored incidence interval
-        // belongs to incidence as the input gave it (the hazard or the population rate).
-        const OutputIntervals& intervals = disease->Intervals[static_cast<std::size_t>(sex)];
-        const auto interval = [&](std::size_t v) -> int {
-          if (!intervals.Present) return -1;
-          if (v == kIncidence) return disease->IncidenceIsHazard ? kIncidence : -1;
-          if (v == kVariableCount) return disease->IncidenceIsHazard ? -1 : kIncidence;
-          return static_cast<int>(v);
-        };
-        const std::string head = CsvField(dataset) + ',' + CsvField(file) + ',' + CsvField(name) +
-                                 ',' + std::string(kSexNames[sex]) + ',';
-        for (int a = 0; a <= set.maxAge; ++a) {
-          if (wide) {
-            out << head << a;
-            for (const Series& values : series) out << ',' << CsvNumber(values[a]);
-            out << '\n';
-          } else {
-            for (std::size_t v = 0; v < series.size(); ++v) {
-              out << head << a << ',' << CsvField(names[v]) << ',' << CsvNumber(series[v][a]);
-              if (const int limits = interval(v); limits >= 0) {
-                out << ',' << CsvNumber(intervals.Lower[limits][a]) << ','
-                    << CsvNumber(intervals.Upper[limits][a]) << '\n';
-              } else {
-                out << ",,\n";
-              }
-            }
-          }
-        }
-      }
+    const StudyDataset dataset{
+        store,      set.data.KavrelTable1(),        set.session.DatasetName(), file,
+        set.maxAge, [&set] { return set.Failed(); }};
+    StudyDatasetResults results = WriteStudyResults(dataset, wanted, options.format == "wide", out);
+    found.insert(found.end(), results.Found.begin(), results.Found.end());
+    if (!results.Unreadable.empty()) {
+      err << "results: the results of " << results.Unreadable << " in " << file
+          << " cannot be read\n";
+      ++unreadable;
     }
   }
   for (const std::string& name : wanted) {

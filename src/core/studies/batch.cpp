@@ -1,4 +1,4 @@
-#include "core/shell/batch.h"
+#include "core/studies/batch.h"
 
 #include <algorithm>
 #include <chrono>
