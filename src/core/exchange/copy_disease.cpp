@@ -1,8 +1,12 @@
 #include "core/exchange/copy_disease.h"
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include "core/base/user_dialogs.h"
 #include "core/engine/disease.h"
@@ -35,10 +39,203 @@ int ProbeWidth(Database& db) {
   return found;
 }
 
-std::string Values(const Series& series, int maxAge) {
-  std::string values;
-  for (int a = 0; a <= maxAge; ++a) values += ", " + StatementReal(series[a]);
-  return values;
+// A row of one series over ages 0 ... maxAge after the disease's name, id and sex.
+std::vector<Database::RowValue> SeriesRow(std::vector<Database::RowValue> head,
+                                          const Series& series, int maxAge) {
+  for (int a = 0; a <= maxAge; ++a) head.emplace_back(series[a]);
+  return head;
+}
+
+// The columns of a disease's record that go over as they are stored, after its name, ICD code
+// and remarks: the flags of its inputs, results and adjusted inputs, and whether incidence is a
+// rate in the whole population.
+constexpr char kCopiedColumns[] =
+    "DiseaseName, ICDcode, Remarks, MIncidence,  MPrevalence, MRemission,  MCaseFatality,   "
+    "MDuration,   MMortality,  MRRMortality,  MOutput, MIncidenceproc,  MPrevalenceproc, "
+    "MRemissionproc,  MCaseFatalityproc,   MDurationproc,   MMortalityproc,  "
+    "MRRMortalityproc,    FIncidence,  FPrevalence, FRemission,  FCaseFatality,   FDuration,   "
+    "FMortality,  FRRMortality,    FOutput, FIncidenceproc,  FPrevalenceproc, FRemissionproc,  "
+    "FCaseFatalityproc,   FDurationproc,   FMortalityproc,  FRRMortalityproc, IncidencePopRate";
+constexpr int kCopiedColumnCount = 34;
+
+// Everything stored of the disease to be copied, read before any destination is written.
+struct SourceDisease {
+  explicit SourceDisease(const std::string& name) : Disease(name) {}
+  // The record's values for kCopiedColumns, under the destination's name.
+  std::vector<Database::RowValue> Record;
+  Tdisease Disease;
+  std::array<std::array<Ttrendhazard, kTrendHazardCount>, kSexCount> Trends;
+  std::array<bool, kSexCount> HasResults{};
+  std::array<int, kVariableCount> Units{};  // "Rates per:" of each variable
+};
+
+// The source disease read whole. A value that cannot be read stops the copy before any
+// destination is written (DatabaseError): a copy never carries zeros in the place of figures.
+std::unique_ptr<SourceDisease> ReadSource(TDataKavrel& data, UserDialogs& dialogs, int sourceMaxAge,
+                                          const std::string& source,
+                                          const std::string& destinationName) {
+  QueryResult& row = data.QueryDataset("select * from InputDiseases where DiseaseName=?", {source});
+  if (row.RecordCount() == 0) throw DatabaseError("The data set has no disease named " + source);
+  const int sourceId = static_cast<int>(row.AsInteger(0));
+  auto read = std::make_unique<SourceDisease>(source);
+  // The texts go over exactly as they are stored; the flags as the truth values they hold.
+  read->Record = {destinationName, row.AsText(2), row.AsText(3)};
+  for (int k = 4; k <= kCopiedColumnCount && k < row.FieldCount(); ++k) {
+    read->Record.emplace_back(std::int64_t{row.AsBoolean(k) ? 1 : 0});
+  }
+
+  const int errorsBefore = dialogs.ErrorsShown();
+  TableCursor& diseases = data.KavrelTable1();
+  diseases.Locate("InputId", std::to_string(sourceId));
+  Tdisease& disease = read->Disease;
+  disease.TakeRecord(diseases);
+  DiseaseStore store{data, dialogs, sourceMaxAge};
+  {
+    // All errors of the reading in one box.
+    UserDialogs::ErrorGroup errors(dialogs, "Reading the disease " + source);
+    store.LoadInputs(disease);
+    store.LoadProcessedFlags(disease);
+    store.LoadOutputs(disease);
+    for (int s = 0; s < kSexCount; ++s) {
+      store.LoadTrends(disease, s);
+      read->Trends[s] = disease.Trends;
+      disease.CalcSettings.LoadFromTable(s, data, sourceId);
+    }
+    for (int s = 0; s < kSexCount; ++s) {
+      read->HasResults[s] = diseases.FieldBoolean(kOutputFlagColumns[s]);
+    }
+    for (int v = 0; v < kVariableCount; ++v) read->Units[v] = StoredRatesIndex(data, sourceId, v);
+  }
+  if (const int errors = dialogs.ErrorsShown() - errorsBefore; errors > 0) {
+    throw DatabaseError("The disease " + source + " could not be read completely (" +
+                        std::to_string(errors) + " error" + (errors == 1 ? "" : "s") +
+                        "); nothing was copied.");
+  }
+  return read;
+}
+
+// Refused (DatabaseError) when the destination's collection marks it read-only.
+void RefuseReadOnly(const CopyDestination& destination, Database* collection) {
+  if (collection == nullptr || destination.DatasetName.empty()) return;
+  auto flag = collection->Query("select ReadOnly from datasets where DataSetName=?",
+                                {destination.DatasetName});
+  if (flag.RecordCount() > 0 && flag.AsBoolean(0)) {
+    throw DatabaseError(ReadOnlyDatasetMessage(destination.DatasetName));
+  }
+}
+
+// The destination's highest age: as given, else as its collection lists it, else the width of
+// its tables. Refused (DatabaseError) when none can be found.
+int DestinationHighestAge(const CopyDestination& destination, Database& db, Database* collection) {
+  int maxAge = destination.HighestAge;
+  if (maxAge <= 0 && collection != nullptr && !destination.DatasetName.empty()) {
+    auto highest = collection->Query("select HighestAge from datasets where DataSetName=?",
+                                     {destination.DatasetName});
+    if (highest.RecordCount() > 0) maxAge = static_cast<int>(highest.AsInteger(0));
+  }
+  if (maxAge <= 0) maxAge = ProbeWidth(db);
+  if (maxAge <= 0 || maxAge > kHighestPossibleAge) {
+    throw DatabaseError("the highest age of the data set cannot be found");
+  }
+  return maxAge;
+}
+
+// The disease's record under the name d: written over a disease of that name (keeping its id;
+// its analyses, made from its old inputs, deleted) or added. Its id.
+int WriteRecord(Database& db, const std::string& d, const std::vector<Database::RowValue>& record) {
+  std::string marks;
+  for (std::size_t k = 0; k < record.size(); ++k) marks += k == 0 ? "?" : ", ?";
+  auto existing =
+      db.Query("select InputId, DiseaseName from InputDiseases where DiseaseName=?;", {d});
+  if (existing.RecordCount() > 0) {
+    const int id = static_cast<int>(existing.AsInteger(0));
+    db.Exec("delete from InputDiseases where InputId=?;", {std::int64_t{id}});
+    DeleteAnalyses(db, id);
+    std::vector<Database::RowValue> values{std::int64_t{id}};
+    values.insert(values.end(), record.begin(), record.end());
+    db.Exec(std::string("insert into InputDiseases (InputId, ") + kCopiedColumns + ") values (?, " +
+                marks + ");",
+            values);
+    return id;
+  }
+  db.Exec(std::string("insert into InputDiseases (") + kCopiedColumns + ") values (" + marks + ");",
+          record);
+  return static_cast<int>(
+      db.Query("select InputId from InputDiseases where DiseaseName=?;", {d}).AsInteger(0));
+}
+
+// Everything of the source written under the destination's disease `id`, named d, over ages
+// 0 ... maxAge: inputs with their precision, adjusted inputs, results with their intervals,
+// trends, options and units.
+void WriteCopy(Database& db, const SourceDisease& source, const std::string& d, int id,
+               int maxAge) {
+  const Tdisease& disease = source.Disease;
+  const std::int64_t key = id;
+  const auto head = [&](int s) {
+    return std::vector<Database::RowValue>{d, key,
+                                           std::string(kSexNames[static_cast<std::size_t>(s)])};
+  };
+  for (int v = 0; v < kVariableCount; ++v) {
+    db.Exec("delete from " + InputTable(v) + " where InputId=?;", {key});
+    for (int s = 0; s < kSexCount; ++s) {
+      if (!disease.InputPresent[v][s]) continue;
+      for (const Tinputdat& r : disease.InputRows[v][s]) {
+        auto row = head(s);
+        row.insert(row.end(), {std::int64_t{r.Lage}, std::int64_t{r.Hage}, r.Waarde});
+        db.InsertRow(InputTable(v), row);
+      }
+    }
+    for (int s = 0; s < kSexCount; ++s) {
+      std::vector<PrecisionRow> precision;
+      if (disease.InputPresent[v][s]) {
+        for (const Tinputdat& r : disease.InputRows[v][s]) {
+          precision.push_back({r.Lage, r.Hage, r.Precision});
+        }
+      }
+      WriteInputPrecision(db, id, v, s, precision);
+    }
+  }
+  for (int v = 0; v < kVariableCount; ++v) {
+    db.Exec("delete from " + IntermTable(v) + " where InputId=?;", {key});
+    for (int s = 0; s < kSexCount; ++s) {
+      if (!disease.Processed[v][s]) continue;
+      db.InsertRow(IntermTable(v), SeriesRow(head(s), disease.InputSeries[v][s], maxAge));
+    }
+  }
+  for (int v = 0; v < kVariableCount; ++v) {
+    db.Exec("delete from " + OutputTable(v) + " where InputId=?;", {key});
+    for (int s = 0; s < kSexCount; ++s) {
+      if (!source.HasResults[s]) continue;  // a sex without results gets no result rows
+      db.InsertRow(OutputTable(v), SeriesRow(head(s), disease.OutputSeries[v][s], maxAge));
+    }
+  }
+  for (int s = 0; s < kSexCount; ++s) {
+    WriteOutputIntervals(
+        db, id, s,
+        source.HasResults[s] ? disease.Intervals[static_cast<std::size_t>(s)] : OutputIntervals{},
+        maxAge);
+  }
+  // Each sex's own trend blocks.
+  db.Exec("delete from Trends where InputId=?", {key});
+  for (int s = 0; s < kSexCount; ++s) {
+    for (int h = 0; h < kTrendHazardCount; ++h) {
+      for (const Trendblok& block : source.Trends[s][h].Blocks) {
+        auto row = head(s);
+        row.insert(row.end(), {std::string(kTrendHazardNames[static_cast<std::size_t>(h)]),
+                               std::int64_t{block.Startt}, std::int64_t{block.Endt}, block.Waarde});
+        db.InsertRow("Trends", row);
+      }
+    }
+  }
+  if (db.HasTable("CalculationOptions")) {
+    AddFitMethodColumns(db);
+    db.Exec("delete from CalculationOptions where InputId=?;", {key});
+  } else {
+    db.Exec(kCreateCalculationOptions);
+    db.Exec(CreateIndexStatement("CalculationOptions", "InputID"));
+  }
+  for (int s = 0; s < kSexCount; ++s) db.Exec(disease.CalcSettings.InsertStatement(s, id));
+  WriteRatesIndexes(db, id, source.Units);
 }
 
 }  // namespace
@@ -56,168 +253,24 @@ std::vector<CopyOutcome> CopyDisease(TDataKavrel& data, UserDialogs& dialogs, in
     return {};
   }
   const std::string& d = destinationName;
-
-  // The source row: the insert of positions 1 ... 34 as stored.
-  QueryResult& row =
-      data.QueryDataset("select * from InputDiseases where DiseaseName=" + Quote(source));
-  if (row.RecordCount() == 0) throw DatabaseError("The data set has no disease named " + source);
-  const int sourceId = static_cast<int>(row.AsInteger(0));
-  std::string columns =
-      "DiseaseName, ICDcode, Remarks, MIncidence,  MPrevalence, MRemission,  MCaseFatality,   "
-      "MDuration,   MMortality,  MRRMortality,  MOutput, MIncidenceproc,  MPrevalenceproc, "
-      "MRemissionproc,  MCaseFatalityproc,   MDurationproc,   MMortalityproc,  "
-      "MRRMortalityproc,    FIncidence,  FPrevalence, FRemission,  FCaseFatality,   FDuration,   "
-      "FMortality,  FRRMortality,    FOutput, FIncidenceproc,  FPrevalenceproc, FRemissionproc,  "
-      "FCaseFatalityproc,   FDurationproc,   FMortalityproc,  FRRMortalityproc, IncidencePopRate";
-  // The texts go over exactly as they are stored.
-  std::string values = Quote(d) + ", " + Quote(row.AsText(2)) + ", " + Quote(row.AsText(3));
-  for (int k = 4; k <= 34 && k < row.FieldCount(); ++k) values += ", " + row.AsText(k);
-
-  // Everything stored for the source disease. A value that cannot be read stops the copy before
-  // any destination is written: a copy never carries zeros in the place of figures.
-  const int errorsBefore = dialogs.ErrorsShown();
-  TableCursor& diseases = data.KavrelTable1();
-  diseases.Locate("InputId", std::to_string(sourceId));
-  Tdisease disease(source);
-  disease.TakeRecord(diseases);
-  DiseaseStore store{data, dialogs, sourceMaxAge};
-  std::array<std::array<Ttrendhazard, kTrendHazardCount>, kSexCount> trends;
-  std::array<bool, kSexCount> hasResults{};
-  std::array<int, kVariableCount> units{};  // "Rates per:" of each variable
-  std::string readErrors;
-  {
-    // All errors of the reading in one box.
-    UserDialogs::ErrorGroup errors(dialogs, "Reading the disease " + source);
-    store.LoadInputs(disease);
-    store.LoadProcessedFlags(disease);
-    store.LoadOutputs(disease);
-    for (int s = 0; s < kSexCount; ++s) {
-      store.LoadTrends(disease, s);
-      trends[s] = disease.Trends;
-      disease.CalcSettings.LoadFromTable(s, data, sourceId);
-    }
-    for (int s = 0; s < kSexCount; ++s)
-      hasResults[s] = diseases.FieldBoolean(kOutputFlagColumns[s]);
-    for (int v = 0; v < kVariableCount; ++v) units[v] = StoredRatesIndex(data, sourceId, v);
-  }
-  if (const int errors = dialogs.ErrorsShown() - errorsBefore; errors > 0) {
-    throw DatabaseError("The disease " + source + " could not be read completely (" +
-                        std::to_string(errors) + " error" + (errors == 1 ? "" : "s") +
-                        "); nothing was copied." + (readErrors.empty() ? "" : "\n" + readErrors));
-  }
-
+  const std::unique_ptr<SourceDisease> read =
+      ReadSource(data, dialogs, sourceMaxAge, source, destinationName);
   std::vector<CopyOutcome> outcomes;
   for (const CopyDestination& destination : destinations) {
     CopyOutcome outcome;
     outcome.File = destination.File;
     try {
-      if (collection != nullptr && !destination.DatasetName.empty()) {
-        auto flag = collection->Query("select ReadOnly from datasets where DataSetName=" +
-                                      Quote(destination.DatasetName));
-        if (flag.RecordCount() > 0 && flag.AsBoolean(0)) {
-          throw DatabaseError(ReadOnlyDatasetMessage(destination.DatasetName));
-        }
-      }
+      RefuseReadOnly(destination, collection);
       Database db = Database::Open(destination.File);
-      int maxAge = destination.HighestAge;
-      if (maxAge <= 0 && collection != nullptr && !destination.DatasetName.empty()) {
-        auto highest = collection->Query("select HighestAge from datasets where DataSetName=" +
-                                         Quote(destination.DatasetName));
-        if (highest.RecordCount() > 0) maxAge = static_cast<int>(highest.AsInteger(0));
-      }
-      if (maxAge <= 0) maxAge = ProbeWidth(db);
-      if (maxAge <= 0 || maxAge > kHighestPossibleAge) {
-        throw DatabaseError("the highest age of the data set cannot be found");
-      }
+      const int maxAge = DestinationHighestAge(destination, db, collection);
       // A disease of the same name is replaced; one whose name differs only in letter case would
       // make two diseases of one name.
       if (auto taken = SimilarDiseaseName(db, d); taken && *taken != d) {
         throw DatabaseError(DiseaseNameTakenMessage(*taken));
       }
       Database::Transaction transaction(db);
-      auto existing = db.Query(
-          "select InputId, DiseaseName from InputDiseases where DiseaseName=" + Quote(d) + ";");
-      int id = 0;
-      if (existing.RecordCount() > 0) {
-        id = static_cast<int>(existing.AsInteger(0));
-        db.Exec("delete from InputDiseases where InputId=" + std::to_string(id) + ";");
-        // The replaced disease's analyses were made from its old inputs.
-        DeleteAnalyses(db, id);
-        db.Exec("insert into InputDiseases (InputId, " + columns + ") values (" +
-                std::to_string(id) + ", " + values + ");");
-      } else {
-        db.Exec("insert into InputDiseases (" + columns + ") values (" + values + ");");
-        id = static_cast<int>(
-            db.Query("select InputId from InputDiseases where DiseaseName=" + Quote(d) + ";")
-                .AsInteger(0));
-      }
-      const std::string ids = std::to_string(id);
-      const auto head = [&](int s) {
-        return Quote(d) + ", " + ids + ", " + Quote(kSexNames[static_cast<std::size_t>(s)]);
-      };
-      for (int v = 0; v < kVariableCount; ++v) {
-        db.Exec("delete from " + InputTable(v) + " where InputId=" + ids + ";");
-        for (int s = 0; s < kSexCount; ++s) {
-          if (!disease.InputPresent[v][s]) continue;
-          for (const Tinputdat& r : disease.InputRows[v][s]) {
-            db.Exec("insert into " + InputTable(v) + " values (" + head(s) + ", " +
-                    std::to_string(r.Lage) + ", " + std::to_string(r.Hage) + ", " +
-                    StatementReal(r.Waarde) + ");");
-          }
-        }
-        for (int s = 0; s < kSexCount; ++s) {
-          std::vector<PrecisionRow> precision;
-          if (disease.InputPresent[v][s]) {
-            for (const Tinputdat& r : disease.InputRows[v][s]) {
-              precision.push_back({r.Lage, r.Hage, r.Precision});
-            }
-          }
-          WriteInputPrecision(db, id, v, s, precision);
-        }
-      }
-      for (int v = 0; v < kVariableCount; ++v) {
-        db.Exec("delete from " + IntermTable(v) + " where InputId=" + ids + ";");
-        for (int s = 0; s < kSexCount; ++s) {
-          if (!disease.Processed[v][s]) continue;
-          db.Exec("insert into " + IntermTable(v) + " values (" + head(s) +
-                  Values(disease.InputSeries[v][s], maxAge) + ");");
-        }
-      }
-      for (int v = 0; v < kVariableCount; ++v) {
-        db.Exec("delete from " + OutputTable(v) + " where InputId=" + ids + ";");
-        for (int s = 0; s < kSexCount; ++s) {
-          if (!hasResults[s]) continue;  // a sex without results gets no result rows
-          db.Exec("insert into " + OutputTable(v) + " values (" + head(s) +
-                  Values(disease.OutputSeries[v][s], maxAge) + ");");
-        }
-      }
-      for (int s = 0; s < kSexCount; ++s) {
-        WriteOutputIntervals(
-            db, id, s,
-            hasResults[s] ? disease.Intervals[static_cast<std::size_t>(s)] : OutputIntervals{},
-            maxAge);
-      }
-      // Each sex's own trend blocks.
-      db.Exec("delete from Trends where InputId=" + ids);
-      for (int s = 0; s < kSexCount; ++s) {
-        for (int h = 0; h < kTrendHazardCount; ++h) {
-          for (const Trendblok& block : trends[s][h].Blocks) {
-            db.Exec("insert into Trends values (" + head(s) + ", " +
-                    Quote(kTrendHazardNames[static_cast<std::size_t>(h)]) + ", " +
-                    std::to_string(block.Startt) + ", " + std::to_string(block.Endt) + ", " +
-                    StatementReal(block.Waarde) + ")");
-          }
-        }
-      }
-      if (db.HasTable("CalculationOptions")) {
-        AddFitMethodColumns(db);
-        db.Exec("delete from CalculationOptions where InputId=" + ids + ";");
-      } else {
-        db.Exec(kCreateCalculationOptions);
-        db.Exec(CreateIndexStatement("CalculationOptions", "InputID"));
-      }
-      for (int s = 0; s < kSexCount; ++s) db.Exec(disease.CalcSettings.InsertStatement(s, id));
-      WriteRatesIndexes(db, id, units);
+      const int id = WriteRecord(db, d, read->Record);
+      WriteCopy(db, *read, d, id, maxAge);
       transaction.Commit();
       outcome.InputId = id;
       outcome.Copied = true;
@@ -226,7 +279,7 @@ std::vector<CopyOutcome> CopyDisease(TDataKavrel& data, UserDialogs& dialogs, in
     }
     outcomes.push_back(std::move(outcome));
   }
-  diseases.Refresh();
+  data.KavrelTable1().Refresh();
   return outcomes;
 }
 

@@ -155,6 +155,34 @@ QueryResult& TDataKavrel::QueryCollection(std::string_view statement) {
   return inputQ2_;
 }
 
+QueryResult& TDataKavrel::QueryDataset(std::string_view statement,
+                                       const std::vector<Database::RowValue>& values) {
+  inputQ1_ = QueryResult();
+  inputQ1_ = Dataset().Query(statement, values);
+  inputQ1_.ReportErrorsTo([this](const std::string& what) { Report(what); });
+  return inputQ1_;
+}
+
+QueryResult& TDataKavrel::QueryCollection(std::string_view statement,
+                                          const std::vector<Database::RowValue>& values) {
+  inputQ2_ = QueryResult();
+  inputQ2_ = Collection().Query(statement, values);
+  inputQ2_.ReportErrorsTo([this](const std::string& what) { Report(what); });
+  return inputQ2_;
+}
+
+void TDataKavrel::ExecDataset(std::string_view statement,
+                              const std::vector<Database::RowValue>& values) {
+  inputQ1_ = QueryResult();
+  Dataset().Exec(statement, values);
+}
+
+void TDataKavrel::ExecCollection(std::string_view statement,
+                                 const std::vector<Database::RowValue>& values) {
+  inputQ2_ = QueryResult();
+  Collection().Exec(statement, values);
+}
+
 void TDataKavrel::ExecDataset(std::string_view statement) {
   inputQ1_ = QueryResult();
   Dataset().Exec(statement);

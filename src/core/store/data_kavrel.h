@@ -78,6 +78,13 @@ class TDataKavrel {
   QueryResult& QueryCollection(std::string_view statement);
   void ExecDataset(std::string_view statement);
   void ExecCollection(std::string_view statement);
+  // The same with the values bound to the statement's ? placeholders.
+  QueryResult& QueryDataset(std::string_view statement,
+                            const std::vector<Database::RowValue>& values);
+  QueryResult& QueryCollection(std::string_view statement,
+                               const std::vector<Database::RowValue>& values);
+  void ExecDataset(std::string_view statement, const std::vector<Database::RowValue>& values);
+  void ExecCollection(std::string_view statement, const std::vector<Database::RowValue>& values);
   // Exact-case test of a table name.
   bool DatasetHasTable(std::string_view table);
   bool CollectionHasTable(std::string_view table);

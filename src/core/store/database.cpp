@@ -384,19 +384,7 @@ void Database::Run(const std::string& statement, const std::vector<RowValue>& va
   sqlite3_stmt* const running = prepared;
   sqlite3_reset(running);
   sqlite3_clear_bindings(running);
-  for (std::size_t k = 0; k < values.size(); ++k) {
-    const int position = static_cast<int>(k) + 1;
-    if (const auto* text = std::get_if<std::string>(&values[k])) {
-      sqlite3_bind_text(running, position, text->data(), static_cast<int>(text->size()),
-                        SQLITE_TRANSIENT);
-    } else if (const auto* whole = std::get_if<std::int64_t>(&values[k])) {
-      sqlite3_bind_int64(running, position, *whole);
-    } else {
-      const std::string real = StatementReal(std::get<double>(values[k]));
-      sqlite3_bind_text(running, position, real.data(), static_cast<int>(real.size()),
-                        SQLITE_TRANSIENT);
-    }
-  }
+  Bind(running, values);
   const int rc = sqlite3_step(running);
   if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
     const std::string message = sqlite3_errmsg(handle_);
@@ -404,6 +392,35 @@ void Database::Run(const std::string& statement, const std::vector<RowValue>& va
     Fail(statement, message.c_str());
   }
   sqlite3_reset(running);
+}
+
+void Database::Bind(sqlite3_stmt* statement, const std::vector<RowValue>& values) {
+  for (std::size_t k = 0; k < values.size(); ++k) {
+    const int position = static_cast<int>(k) + 1;
+    if (const auto* text = std::get_if<std::string>(&values[k])) {
+      sqlite3_bind_text(statement, position, text->data(), static_cast<int>(text->size()),
+                        SQLITE_TRANSIENT);
+    } else if (const auto* whole = std::get_if<std::int64_t>(&values[k])) {
+      sqlite3_bind_int64(statement, position, *whole);
+    } else {
+      const std::string real = StatementReal(std::get<double>(values[k]));
+      sqlite3_bind_text(statement, position, real.data(), static_cast<int>(real.size()),
+                        SQLITE_TRANSIENT);
+    }
+  }
+}
+
+void Database::Exec(std::string_view statement, const std::vector<RowValue>& values) {
+  Run(RewriteStatement(statement), values);
+}
+
+QueryResult Database::Query(std::string_view statement, const std::vector<RowValue>& values) {
+  const std::string sql = RewriteStatement(statement);
+  sqlite3_stmt* raw = nullptr;
+  if (sqlite3_prepare_v2(handle_, sql.c_str(), -1, &raw, nullptr) != SQLITE_OK) Fail(sql);
+  std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> stmt(raw, &sqlite3_finalize);
+  Bind(raw, values);
+  return Collect(raw, sql);
 }
 
 void Database::InsertRow(std::string_view table, const std::vector<RowValue>& values) {
@@ -519,6 +536,10 @@ QueryResult Database::Query(std::string_view statement) {
   sqlite3_stmt* raw = nullptr;
   if (sqlite3_prepare_v2(handle_, sql.c_str(), -1, &raw, nullptr) != SQLITE_OK) Fail(sql);
   std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> stmt(raw, &sqlite3_finalize);
+  return Collect(raw, sql);
+}
+
+QueryResult Database::Collect(sqlite3_stmt* raw, const std::string& sql) {
   QueryResult result;
   const int columns = sqlite3_column_count(raw);
   for (int c = 0; c < columns; ++c) {

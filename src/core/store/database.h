@@ -140,6 +140,10 @@ class Database {
   // converts the literal. The text is run as it stands (none of Exec's rewriting).
   using RowValue = std::variant<std::int64_t, double, std::string>;
   void Run(const std::string& statement, const std::vector<RowValue>& values);
+  // Exec and Query of a statement with ? placeholders, its values bound in order as Run binds
+  // them: a name, a number or any other value never becomes part of a statement's text.
+  void Exec(std::string_view statement, const std::vector<RowValue>& values);
+  QueryResult Query(std::string_view statement, const std::vector<RowValue>& values);
   // "insert into TABLE values (?, ?, ...)" through Run: one row of the given values.
   void InsertRow(std::string_view table, const std::vector<RowValue>& values);
   // Exact-case test of a table name, as the upgrade step needs it.
@@ -182,6 +186,10 @@ class Database {
   };
 
  private:
+  // Binds values to the statement's placeholders 1, 2, ... (see Run).
+  static void Bind(sqlite3_stmt* statement, const std::vector<RowValue>& values);
+  // The rows of a prepared statement, run to its end (sql names it in a failure).
+  QueryResult Collect(sqlite3_stmt* statement, const std::string& sql);
   Database(sqlite3* handle, std::string path) : handle_(handle), path_(std::move(path)) {}
   // Raises the engine's error of the last call: the problem in the user's terms, naming the file,
   // with the engine's text and the statement on a second line.
