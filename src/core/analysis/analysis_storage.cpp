@@ -36,29 +36,29 @@ SetText TextOf(AnalysisSet set) {
           "char(10)"};
 }
 
-std::string SexText(int sex) { return Quote(kSexNames.at(static_cast<std::size_t>(sex))); }
+using Values = std::vector<Database::RowValue>;
 
-std::string Ages(const Series& series, int maxAge) {
-  std::string values;
-  for (int a = 0; a <= maxAge; ++a) values += ", " + StatementReal(series[a]);
-  return values;
+// The values of a row: the head's, then each of the series' ages 0 ... maxAge.
+Values WithAges(Values row, const Series& series, int maxAge) {
+  for (int a = 0; a <= maxAge; ++a) row.emplace_back(series[a]);
+  return row;
 }
 
-std::string SexWhere(int inputId, int sex) {
-  return " where InputId=" + std::to_string(inputId) + SexCondition(sex);
-}
+// " where" of one disease and sex, its id bound at the placeholder.
+std::string SexWhere(int sex) { return " where InputId=?" + SexCondition(sex); }
 
 // The disease's rows of the sex in the set's seven tables go, inside the store's transaction, so
 // that an interruption leaves the old set or the new one and never none.
 void DeleteRows(TDataKavrel& data, AnalysisSet set, int inputId, int sex) {
   const SetText text = TextOf(set);
   for (int v = 0; v < kVariableCount; ++v) {
-    data.ExecDataset("delete from " + text.Table(v) + SexWhere(inputId, sex));
+    data.ExecDataset("delete from " + text.Table(v) + SexWhere(sex), {std::int64_t{inputId}});
   }
 }
 
-std::string Head(const Tdisease& disease, int sex) {
-  return Quote(disease.DiseaseName) + ", " + std::to_string(disease.InputId) + ", " + SexText(sex);
+Values Head(const Tdisease& disease, int sex) {
+  return {disease.DiseaseName, std::int64_t{disease.InputId},
+          std::string(kSexNames.at(static_cast<std::size_t>(sex)))};
 }
 
 constexpr const char* kSeedTable = kUncertaintySeedsTable;
@@ -67,8 +67,10 @@ const char* SeedSetName(AnalysisSet set) {
   return set == AnalysisSet::kUncert ? "Full" : "Summary";
 }
 
-std::string SeedWhere(AnalysisSet set, int inputId, int sex) {
-  return SexWhere(inputId, sex) + " and Saved=" + Quote(SeedSetName(set));
+// The seed row's " where": the disease's id and the set's name bound (SeedKey).
+std::string SeedWhere(int sex) { return SexWhere(sex) + " and Saved=?"; }
+Values SeedKey(AnalysisSet set, int inputId) {
+  return {std::int64_t{inputId}, std::string(SeedSetName(set))};
 }
 
 // Inside the store's transaction: the seed row of the set replaced by the run's, or removed when
@@ -82,12 +84,15 @@ void ReplaceRunSeed(TDataKavrel& data, AnalysisSet set, const Tdisease& disease,
         " (DiseaseName char(50), InputId integer, Sex char(10), Saved char(10), Generator "
         "integer, Seed integer, Iterations integer, FromFit integer)"));
   }
-  data.ExecDataset(std::string("delete from ") + kSeedTable + SeedWhere(set, disease.InputId, sex));
+  data.ExecDataset(std::string("delete from ") + kSeedTable + SeedWhere(sex),
+                   SeedKey(set, disease.InputId));
   if (seed == nullptr) return;
-  data.ExecDataset(std::string("insert into ") + kSeedTable + " values (" + Head(disease, sex) +
-                   ", " + Quote(SeedSetName(set)) + ", " + std::to_string(seed->Generator) + ", " +
-                   std::to_string(seed->Seed) + ", " + std::to_string(seed->Iterations) + ", " +
-                   (seed->FromFit ? "1" : "0") + ")");
+  Values row = Head(disease, sex);
+  row.insert(row.end(),
+             {std::string(SeedSetName(set)), std::int64_t{seed->Generator},
+              std::int64_t{seed->Seed}, std::int64_t{seed->Iterations},
+              std::int64_t{seed->FromFit ? 1 : 0}});
+  data.Dataset().InsertRow(kSeedTable, row);
 }
 
 }  // namespace
@@ -97,7 +102,8 @@ bool PrepareSet(AnalysisSet set, TDataKavrel& data, UserDialogs& dialogs, int in
   const SetText text = TextOf(set);
   const std::string first = text.Table(0);
   if (data.DatasetHasTable(first)) {
-    if (data.QueryDataset("select DiseaseName from " + first + SexWhere(inputId, sex))
+    if (data.QueryDataset("select DiseaseName from " + first + SexWhere(sex),
+                          {std::int64_t{inputId}})
             .RecordCount() > 0) {
       return dialogs.Message(text.Question, DialogKind::kConfirmation,
                              DialogButton::kOK | DialogButton::kCancel) == DialogButton::kOK;
@@ -127,9 +133,9 @@ void StoreVariants(TDataKavrel& data, const Tdisease& disease, int sex, const Ts
   DeleteRows(data, AnalysisSet::kSense, disease.InputId, sex);
   for (const auto& variant : variants.Variants) {
     for (int v = 0; v < kVariableCount; ++v) {
-      data.ExecDataset("insert into " + SenseTable(v) + " values (" + Head(disease, sex) + ", " +
-                       Quote(variant.VarName) + ", " + Quote(variant.Variant) +
-                       Ages(variant.Outputs[v], maxAge) + ")");
+      Values head = Head(disease, sex);
+      head.insert(head.end(), {variant.VarName, variant.Variant});
+      data.Dataset().InsertRow(SenseTable(v), WithAges(head, variant.Outputs[v], maxAge));
     }
   }
   transaction.Commit();
@@ -142,8 +148,9 @@ void StoreRuns(TDataKavrel& data, const Tdisease& disease, int sex,
   ReplaceRunSeed(data, AnalysisSet::kUncert, disease, sex, seed);
   for (std::size_t k = 0; k < runs.size(); ++k) {
     for (int v = 0; v < kVariableCount; ++v) {
-      data.ExecDataset("insert into " + UncertTable(v) + " values (" + Head(disease, sex) + ", " +
-                       std::to_string(k) + Ages(runs[k].Outputs[v], maxAge) + ")");
+      Values head = Head(disease, sex);
+      head.emplace_back(static_cast<std::int64_t>(k));
+      data.Dataset().InsertRow(UncertTable(v), WithAges(head, runs[k].Outputs[v], maxAge));
     }
   }
   transaction.Commit();
@@ -157,10 +164,10 @@ void StoreSummary(TDataKavrel& data, const Tdisease& disease, int sex,
   for (const auto& interval : summary.Intervals) {
     for (int v = 0; v < kVariableCount; ++v) {
       for (int side = 0; side < 2; ++side) {
-        data.ExecDataset("insert into " + UncertSumTable(v) + " values (" + Head(disease, sex) +
-                         ", " + StatementReal(interval.Level) + ", " +
-                         Quote(side == 0 ? "Lower" : "Upper") +
-                         Ages(interval.Bounds[v][side], maxAge) + ")");
+        Values head = Head(disease, sex);
+        head.insert(head.end(), {interval.Level, std::string(side == 0 ? "Lower" : "Upper")});
+        data.Dataset().InsertRow(UncertSumTable(v),
+                                 WithAges(head, interval.Bounds[v][side], maxAge));
       }
     }
   }
@@ -172,7 +179,8 @@ std::optional<UncertaintyRunSeed> LoadRunSeed(TDataKavrel& data, AnalysisSet set
   if (!data.DatasetHasTable(kSeedTable)) return std::nullopt;
   QueryResult& row =
       data.QueryDataset(std::string("select Generator, Seed, Iterations, FromFit from ") +
-                        kSeedTable + SeedWhere(set, inputId, sex));
+                            kSeedTable + SeedWhere(sex),
+                        SeedKey(set, inputId));
   if (row.RecordCount() == 0) return std::nullopt;
   return UncertaintyRunSeed{static_cast<int>(row.AsInteger(0)),
                             static_cast<std::uint32_t>(row.AsInteger(1)),

@@ -20,7 +20,6 @@ namespace kavrel {
 namespace {
 
 std::string SexText(int sex) { return std::string(kSexNames.at(static_cast<size_t>(sex))); }
-std::string QuotedSex(int sex) { return Quote(SexText(sex)); }
 
 std::string Trimmed(const std::string& text) {
   const auto begin = text.find_first_not_of(' ');
@@ -102,8 +101,8 @@ void NameTheRows(QueryResult& rows, UserDialogs& dialogs, const std::string& pla
 void DiseaseStore::LoadInputRows(Tdisease& d, int v) {
   const int s = d.Sex;
   QueryResult& rows = Data.QueryDataset("select Lage, Hage, Waarde from " + InputTable(v) +
-                                        " where inputid=" + std::to_string(d.InputId) +
-                                        SexCondition(s) + " order by Lage");
+                                            " where inputid=?" + SexCondition(s) + " order by Lage",
+                                        {std::int64_t{d.InputId}});
   NameTheRows(rows, Dialogs,
               "input " + std::string(kVariableDisplayNames[v]) + " of " + d.DiseaseName + " for " +
                   SexText(s));
@@ -136,8 +135,8 @@ void DiseaseStore::LoadInputs(Tdisease& d) {
   UserDialogs::ErrorGroup errors(Dialogs, "Reading the inputs of " + d.DiseaseName);
   // The flags as the file holds them now (another program may have saved since the diseases were
   // listed), wherever the diseases cursor stands.
-  QueryResult flags = Data.Dataset().Query("select * from InputDiseases where InputId=" +
-                                           std::to_string(d.InputId));
+  QueryResult flags = Data.Dataset().Query("select * from InputDiseases where InputId=?",
+                                           {std::int64_t{d.InputId}});
   TableCursor& diseases = Data.KavrelTable1();
   const auto flag = [&](std::string_view column) {
     return flags.RecordCount() > 0 ? flags.AsBoolean(column) : diseases.FieldBoolean(column);
@@ -268,8 +267,8 @@ bool DiseaseStore::StoreInput(Tdisease& d, int v, int sex) {
     return false;
   }
   Atomically(*this, [&] {
-    Data.ExecDataset("delete from " + InputTable(v) +
-                     " where InputId=" + std::to_string(d.InputId) + SexCondition(sex));
+    Data.ExecDataset("delete from " + InputTable(v) + " where InputId=?" + SexCondition(sex),
+                     {std::int64_t{d.InputId}});
     SaveInputRows(d, v, sex);
   });
   return true;
@@ -279,10 +278,9 @@ void DiseaseStore::SaveInputRows(Tdisease& d, int v, int sex) {
   const auto& rows = d.InputRows[v][sex];
   Atomically(*this, [&] {
     for (const Tinputdat& row : rows) {
-      Data.ExecDataset("insert into " + InputTable(v) + " values (" + Quote(d.DiseaseName) + ", " +
-                       std::to_string(d.InputId) + ", " + QuotedSex(sex) + ", " +
-                       std::to_string(row.Lage) + ", " + std::to_string(row.Hage) + ", " +
-                       StatementReal(row.Waarde) + ")");
+      Data.Dataset().InsertRow(InputTable(v), {d.DiseaseName, std::int64_t{d.InputId}, SexText(sex),
+                                               std::int64_t{row.Lage}, std::int64_t{row.Hage},
+                                               row.Waarde});
     }
     WriteInputPrecision(Data.Dataset(), d.InputId, v, sex, PrecisionRows(rows));
     TableCursor& diseases = Data.KavrelTable1();
@@ -304,8 +302,8 @@ void DiseaseStore::LoadProcessedFlags(Tdisease& d) {
   for (int s = 0; s < kSexCount; ++s) {
     std::string select = "select ";
     for (auto column : kProcessedFlagColumns[s]) select += std::string(column) + ", ";
-    select += "IncidencePopRate from inputdiseases where inputid=" + std::to_string(d.InputId);
-    QueryResult& row = Data.QueryDataset(select);
+    select += "IncidencePopRate from inputdiseases where inputid=?";
+    QueryResult& row = Data.QueryDataset(select, {std::int64_t{d.InputId}});
     if (row.RecordCount() == 0) continue;
     for (int v = 0; v < kVariableCount; ++v) d.Processed[v][s] = row.AsBoolean(v);
     d.IncidenceIsHazard = !row.AsBoolean(kVariableCount);
@@ -317,8 +315,9 @@ void DiseaseStore::LoadTrends(Tdisease& d, int sex) {
   for (int h = 0; h < kTrendHazardCount; ++h) {
     d.Trends[h].Blocks.clear();
     QueryResult& rows = Data.QueryDataset(
-        "select * from trends where InputId=" + std::to_string(d.InputId) + SexCondition(sex) +
-        " and VarName=" + Quote(kTrendHazardNames[h]) + " order by endt DESC");
+        "select * from trends where InputId=?" + SexCondition(sex) +
+            " and VarName=? order by endt DESC",
+        {std::int64_t{d.InputId}, std::string(kTrendHazardNames[h])});
     if (rows.RecordCount() > 0) d.TrendsOn = true;
     for (rows.First(); !rows.Eof(); rows.Next()) {
       Trendblok block;
@@ -337,8 +336,8 @@ bool DiseaseStore::LoadAdjusted(Tdisease& d, int sex) {
   bool loaded = false;
   for (int v = 0; v < kVariableCount; ++v) {
     if (!d.Processed[v][sex]) continue;
-    QueryResult& rows = Data.QueryDataset("select * from " + IntermTable(v) +
-                                          " where InputId=" + std::to_string(d.InputId));
+    QueryResult& rows = Data.QueryDataset("select * from " + IntermTable(v) + " where InputId=?",
+                                          {std::int64_t{d.InputId}});
     // A flag whose row is missing leaves the series as it is.
     if (!FindSexRow(rows, sex)) continue;
     NameTheRows(rows, Dialogs,
@@ -365,22 +364,18 @@ bool DiseaseStore::SaveAdjusted(Tdisease& d) {
 void DiseaseStore::WriteAdjusted(Tdisease& d) {
   const int s = d.Sex;
   const Database::RowValue id = std::int64_t{d.InputId};
-  const std::string where = " where InputId=" + std::to_string(d.InputId) + SexCondition(s);
-  const std::string head =
-      Quote(d.DiseaseName) + ", " + std::to_string(d.InputId) + ", " + QuotedSex(s);
   Atomically(*this, [&] {
     for (int v = 0; v < kVariableCount; ++v) {
       Data.Dataset().Run("delete from " + IntermTable(v) + " where InputId=?" + SexCondition(s),
                          {id});
     }
     if (d.TrendsOn || d.TrendsEdited) {
-      Data.ExecDataset("delete from Trends" + where);
+      Data.ExecDataset("delete from Trends where InputId=?" + SexCondition(s), {id});
       for (int h = 0; h < kTrendHazardCount; ++h) {
         for (const Trendblok& block : d.Trends[h].Blocks) {
-          Data.ExecDataset("insert into Trends values (" + head + ", " +
-                           Quote(kTrendHazardNames[h]) + ", " + std::to_string(block.Startt) +
-                           ", " + std::to_string(block.Endt) + ", " + StatementReal(block.Waarde) +
-                           ")");
+          Data.Dataset().InsertRow(
+              "Trends", {d.DiseaseName, id, SexText(s), std::string(kTrendHazardNames[h]),
+                         std::int64_t{block.Startt}, std::int64_t{block.Endt}, block.Waarde});
         }
       }
     }
@@ -401,8 +396,8 @@ void DiseaseStore::LoadOutputs(Tdisease& d) {
   LoadAdjusted(d, kFemales);
   std::array<std::array<bool, kSexCount>, kVariableCount> read{};
   for (int v = 0; v < kVariableCount; ++v) {
-    QueryResult& rows = Data.QueryDataset("select * from " + OutputTable(v) +
-                                          " where InputId=" + std::to_string(d.InputId));
+    QueryResult& rows = Data.QueryDataset("select * from " + OutputTable(v) + " where InputId=?",
+                                          {std::int64_t{d.InputId}});
     for (rows.First(); !rows.Eof(); rows.Next()) {
       const int sex = SexOfText(rows.AsText(2));
       if (sex < 0) continue;
@@ -420,7 +415,7 @@ void DiseaseStore::LoadOutputs(Tdisease& d) {
   // A sex whose result flag is set has a row in every result table: one that is missing is said,
   // never shown as zeros.
   QueryResult& flags =
-      Data.QueryDataset("select * from InputDiseases where InputId=" + std::to_string(d.InputId));
+      Data.QueryDataset("select * from InputDiseases where InputId=?", {std::int64_t{d.InputId}});
   if (flags.RecordCount() == 0) return;
   std::array<bool, kSexCount> flagged{};
   for (int sex = 0; sex < kSexCount; ++sex) {
@@ -482,8 +477,9 @@ DiseaseStore::SaveResultOutcome DiseaseStore::SaveResult(Tdisease& d, bool withO
   // Whether a result is stored, as the file says now (the cursor may have been read before
   // another program saved one).
   QueryResult flag =
-      Data.Dataset().Query("select " + std::string(kOutputFlagColumns[s]) +
-                           " from InputDiseases where InputId=" + std::to_string(d.InputId));
+      Data.Dataset().Query(
+          "select " + std::string(kOutputFlagColumns[s]) + " from InputDiseases where InputId=?",
+          {std::int64_t{d.InputId}});
   const bool stored =
       flag.RecordCount() > 0 ? flag.AsBoolean(0) : diseases.FieldBoolean(kOutputFlagColumns[s]);
   if (!stored) {
@@ -507,7 +503,7 @@ DiseaseStore::SaveResultOutcome DiseaseStore::SaveResult(Tdisease& d, bool withO
     Dialogs.ShowError("A disease needs a name. Nothing was saved.");
     return SaveResultOutcome::kCancelled;
   }
-  if (Data.QueryDataset("select InputId from InputDiseases where DiseaseName=" + Quote(*name))
+  if (Data.QueryDataset("select InputId from InputDiseases where DiseaseName=?", {*name})
           .RecordCount() > 0) {
     Dialogs.ShowError("A disease named " + *name + " already exists. Nothing was saved.");
     return SaveResultOutcome::kCancelled;
@@ -526,29 +522,30 @@ DiseaseStore::SaveResultOutcome DiseaseStore::SaveResult(Tdisease& d, bool withO
           "MDurationproc,   MMortalityproc,  MRRMortalityproc,    FIncidence,  FPrevalence, "
           "FRemission,  FCaseFatality,   FDuration,   FMortality,  FRRMortality,  "
           "FIncidenceproc,  FPrevalenceproc, FRemissionproc,  FCaseFatalityproc,   "
-          "FDurationproc,   FMortalityproc,  FRRMortalityproc, IncidencePopRate) values (" +
-          Quote(d.DiseaseName) + ", " + Quote(d.ICDcode + " ");
+          "FDurationproc,   FMortalityproc,  FRRMortalityproc, IncidencePopRate) values (?, ?";
+      std::vector<Database::RowValue> values{d.DiseaseName, d.ICDcode + " "};
+      const auto truth = [&](bool on) {
+        insert += ", ?";
+        values.emplace_back(std::int64_t{on ? 1 : 0});
+      };
       for (int sex = 0; sex < kSexCount; ++sex) {
         for (const auto* flags : {&d.InputPresent, &d.Processed}) {
-          for (int v = 0; v < kVariableCount; ++v) {
-            insert += ", " + std::string(StatementBool((*flags)[v][sex]));
-          }
+          for (int v = 0; v < kVariableCount; ++v) truth((*flags)[v][sex]);
         }
       }
-      insert += ", " + std::string(StatementBool(!d.IncidenceIsHazard)) + ")";
-      Data.ExecDataset(insert);
+      truth(!d.IncidenceIsHazard);
+      Data.ExecDataset(insert + ")", values);
       d.InputId = static_cast<std::int32_t>(
-          Data.QueryDataset("select InputId from InputDiseases where DiseaseName=" +
-                            Quote(d.DiseaseName))
+          Data.QueryDataset("select InputId from InputDiseases where DiseaseName=?",
+                            {d.DiseaseName})
               .AsInteger(0));
       diseases.Refresh();
       diseases.Locate("InputID", std::to_string(d.InputId));
       for (int v = 0; v < kVariableCount; ++v) {
         for (const Tinputdat& row : d.InputRows[v][s]) {
-          Data.ExecDataset("insert into " + InputTable(v) + " values (" + Quote(d.DiseaseName) +
-                           ", " + std::to_string(d.InputId) + ", " + QuotedSex(s) + ", " +
-                           std::to_string(row.Lage) + ", " + std::to_string(row.Hage) + ", " +
-                           StatementReal(row.Waarde) + ")");
+          Data.Dataset().InsertRow(InputTable(v),
+                                   {d.DiseaseName, std::int64_t{d.InputId}, SexText(s),
+                                    std::int64_t{row.Lage}, std::int64_t{row.Hage}, row.Waarde});
         }
         WriteInputPrecision(Data.Dataset(), d.InputId, v, s, PrecisionRows(d.InputRows[v][s]));
       }

@@ -19,8 +19,8 @@ namespace {
 // A table that exists under any letter case: the older layouts were written by an engine that
 // ignored case, so their tables may be spelled either way.
 bool HasTableAnyCase(Database& db, std::string_view table) {
-  auto found = db.Query("select name from sqlite_master where type='table' and lower(name)=lower(" +
-                        Quote(table) + ")");
+  auto found = db.Query("select name from sqlite_master where type='table' and lower(name)=lower(?)",
+                        {std::string(table)});
   return found.RecordCount() > 0;
 }
 
@@ -380,41 +380,47 @@ void TDataKavrel::UpgradeDataset() {
                           std::to_string(rows.FieldCount()) +
                           " columns instead of 33; the data set was not converted");
     }
-    const auto field = [&rows](int k) {
-      return rows.IsNull(k) ? std::string("null") : rows.AsText(k);
-    };
-    const auto text = [&rows](int k) { return Quote(Trim(rows.AsText(k))); };
+    // Each old row with the columns added since: the moving average and the cubic spline off,
+    // no exact hazards, the fit per age group with the automatic smoothness.
+    std::vector<std::vector<Database::RowValue>> rowsToWrite;
     for (rows.First(); !rows.Eof(); rows.Next()) {
-      std::string insert = "insert into Calculationoptions values (" + field(0) + ", " + text(1);
-      for (int k = 2; k <= 6; ++k) insert += ", " + field(k);
-      insert += ", False, False";
-      for (int k = 7; k <= 9; ++k) insert += ", " + text(k);
-      for (int k = 10; k <= 26; ++k) insert += ", " + field(k);
-      insert += ",False, False, False";
-      for (int k = 27; k <= 32; ++k) insert += ", " + text(k);
-      insert += ", 0, 'Automatic')";
-      inserts.push_back(std::move(insert));
+      std::vector<Database::RowValue> row;
+      const auto field = [&](int k) { row.push_back(rows.Bindable(k)); };
+      const auto text = [&](int k) { row.emplace_back(Trim(rows.AsText(k))); };
+      const auto no = [&] { row.emplace_back(std::int64_t{0}); };
+      field(0);
+      text(1);
+      for (int k = 2; k <= 6; ++k) field(k);
+      no();
+      no();
+      for (int k = 7; k <= 9; ++k) text(k);
+      for (int k = 10; k <= 26; ++k) field(k);
+      no();
+      no();
+      no();
+      for (int k = 27; k <= 32; ++k) text(k);
+      row.emplace_back(std::int64_t{0});
+      row.emplace_back(std::string("Automatic"));
+      rowsToWrite.push_back(std::move(row));
     }
     data.Exec("Drop table Calculationoptions");
     data.Exec(kCreateCalculationOptions);
-    for (const auto& insert : inserts) data.Exec(insert);
+    for (const auto& row : rowsToWrite) data.InsertRow("Calculationoptions", row);
   }
 
   if (hasPatterns) {
     Database& collection = *kavrelDatasets_;
     const auto names = DistinctNames(data, "select distinct Name from StandardAgePatterns");
     for (const auto& name : names) {
-      if (collection.Query("select Name from StandardAgePatterns where Name=" + Quote(name))
+      if (collection.Query("select Name from StandardAgePatterns where Name=?", {name})
               .RecordCount() > 0) {
         continue;
       }
-      auto rows = data.Query("select Lage, Hage, Waarde from StandardAgePatterns where Name=" +
-                             Quote(name) + " order by lage");
+      auto rows = data.Query(
+          "select Lage, Hage, Waarde from StandardAgePatterns where Name=? order by lage", {name});
       for (rows.First(); !rows.Eof(); rows.Next()) {
-        collection.Exec("insert into StandardAgePatterns values (" + Quote(name) + ", " +
-                        std::to_string(rows.AsInteger(0)) + ", " +
-                        std::to_string(rows.AsInteger(1)) + ", " + StatementReal(rows.AsDouble(2)) +
-                        ")");
+        collection.InsertRow("StandardAgePatterns",
+                             {name, rows.AsInteger(0), rows.AsInteger(1), rows.AsDouble(2)});
       }
     }
     data.Exec("Drop table StandardAgePatterns");
@@ -431,18 +437,16 @@ void TDataKavrel::UpgradeDataset() {
       highest = numbers.AsInteger(0);
     }
     for (const auto& name : names) {
-      if (collection.Query("select Name from StandardAgeSchedules where Name=" + Quote(name))
+      if (collection.Query("select Name from StandardAgeSchedules where Name=?", {name})
               .RecordCount() > 0) {
         continue;
       }
       ++highest;
       auto rows =
-          data.Query("select Lage, Hage from StandardAgeSchedules where Name=" + Quote(name) +
-                     " order by lage");
+          data.Query("select Lage, Hage from StandardAgeSchedules where Name=? order by lage", {name});
       for (rows.First(); !rows.Eof(); rows.Next()) {
-        collection.Exec("insert into StandardAgeSchedules values (" + std::to_string(highest) +
-                        ", " + Quote(name) + ", " + std::to_string(rows.AsInteger(0)) + ", " +
-                        std::to_string(rows.AsInteger(1)) + ")");
+        collection.InsertRow("StandardAgeSchedules",
+                             {highest, name, rows.AsInteger(0), rows.AsInteger(1)});
       }
     }
     data.Exec("Drop table StandardAgeSchedules");

@@ -183,6 +183,17 @@ int QueryResult::FieldIndex(std::string_view name) const {
   return -1;  // already reported; At gives null for it
 }
 
+SqlValue QueryResult::Bindable(int field) const {
+  const Value& value = At(field);
+  if (std::holds_alternative<std::monostate>(value)) return std::monostate{};
+  if (field >= 0 && field < FieldCount() && logical_[static_cast<std::size_t>(field)]) {
+    return std::int64_t{ToBoolean(value) ? 1 : 0};
+  }
+  if (const auto* whole = std::get_if<std::int64_t>(&value)) return *whole;
+  if (const auto* real = std::get_if<double>(&value)) return *real;
+  return std::get<std::string>(value);
+}
+
 const QueryResult::Value& QueryResult::At(int field) const {
   static const Value kNull;
   std::string what;
@@ -402,6 +413,8 @@ void Database::Bind(sqlite3_stmt* statement, const std::vector<RowValue>& values
                         SQLITE_TRANSIENT);
     } else if (const auto* whole = std::get_if<std::int64_t>(&values[k])) {
       sqlite3_bind_int64(statement, position, *whole);
+    } else if (std::holds_alternative<std::monostate>(values[k])) {
+      sqlite3_bind_null(statement, position);
     } else {
       const std::string real = StatementReal(std::get<double>(values[k]));
       sqlite3_bind_text(statement, position, real.data(), static_cast<int>(real.size()),

@@ -53,6 +53,10 @@ constexpr std::string_view StatementBool(bool value) { return value ? "True" : "
 // database, a text file) is not one.
 bool IsSqliteFile(const std::string& path);
 
+// A value bound to a statement's ? placeholder: a text, a whole number, a real (bound as its
+// statement text, see Database::Run) or null.
+using SqlValue = std::variant<std::int64_t, double, std::string, std::monostate>;
+
 // The rows of one query, read at once. Fields are addressed by position or by name (without
 // regard to case).
 class QueryResult {
@@ -83,6 +87,8 @@ class QueryResult {
   bool AsBoolean(int field) const;
   // A logical column reads as "True" or "False"; a null as "".
   std::string AsText(int field) const;
+  // The value as a statement would take it again: a logical column as 1 or 0, a null as null.
+  SqlValue Bindable(int field) const;
 
   // Conversions of one value; a text that is not a number throws std::out_of_range.
   static std::int64_t ToInteger(const Value& v);
@@ -138,7 +144,7 @@ class Database {
   // statement with the values written into it stores, without composing and parsing it again for
   // every row. A real is bound as its statement text (StatementReal), which a column converts as it
   // converts the literal. The text is run as it stands (none of Exec's rewriting).
-  using RowValue = std::variant<std::int64_t, double, std::string>;
+  using RowValue = SqlValue;
   void Run(const std::string& statement, const std::vector<RowValue>& values);
   // Exec and Query of a statement with ? placeholders, its values bound in order as Run binds
   // them: a name, a number or any other value never becomes part of a statement's text.

@@ -22,19 +22,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string InsertStatement(const std::string& name, const std::string& file, bool readOnly,
-                            const std::string& country, const std::string& continent,
-                            const std::string& region, int highestAge) {
-  return "insert into Datasets (DataSetName, DataBaseName, ReadOnly, Group1, Group2, Group3, "
-         "HighestAge) values (" +
-         Quote(name) + ", " + Quote(file) + ", " + (readOnly ? "Yes" : "No") + ", " +
-         Quote(country + " ") + ", " + Quote(continent + " ") + ", " + Quote(region + " ") + ", " +
-         std::to_string(highestAge) + ")";
+void InsertDataset(TDataKavrel& data, const std::string& name, const std::string& file,
+                   bool readOnly, const std::string& country, const std::string& continent,
+                   const std::string& region, int highestAge) {
+  data.ExecCollection(
+      "insert into Datasets (DataSetName, DataBaseName, ReadOnly, Group1, Group2, Group3, "
+      "HighestAge) values (?, ?, ?, ?, ?, ?, ?)",
+      {name, file, std::int64_t{readOnly ? 1 : 0}, country + " ", continent + " ", region + " ",
+       std::int64_t{highestAge}});
 }
 
 bool NameTaken(TDataKavrel& data, const std::string& name) {
-  return data.QueryCollection("select * from Datasets where DataSetName=" + Quote(name))
-             .RecordCount() > 0;
+  return data.QueryCollection("select * from Datasets where DataSetName=?", {name}).RecordCount() >
+         0;
 }
 
 // The open data set is closed when its file is the one being removed or deleted, and the program
@@ -99,7 +99,8 @@ std::optional<std::string> DatasetShapeProblem(Database& dataset, const std::str
   const std::string name = fs::path(file).filename().string();
   const auto columns = [&dataset](const std::string& table) {
     std::vector<std::string> found;
-    QueryResult rows = dataset.Query("pragma table_info(" + Quote(table) + ")");
+    QueryResult rows =
+        dataset.Query("select * from pragma_table_info(?)", {table});
     for (rows.First(); !rows.Eof(); rows.Next()) {
       std::string column = rows.AsText(1);
       for (char& c : column) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -155,13 +156,14 @@ void UpdateDatasetProperty(TDataKavrel& data, std::int64_t id, DatasetProperty p
                                                                "DatasetNotes"};
   const bool geography = property != DatasetProperty::kNotes;
   data.ExecCollection("update Datasets set " +
-                      std::string(kColumns[static_cast<std::size_t>(property)]) + "=" +
-                      Quote(geography ? value + " " : value) + " where ID=" + std::to_string(id));
+                          std::string(kColumns[static_cast<std::size_t>(property)]) +
+                          "=? where ID=?",
+                      {geography ? value + " " : value, id});
 }
 
 void UpdateDatasetReadOnly(TDataKavrel& data, std::int64_t id, bool readOnly) {
-  data.ExecCollection("update Datasets set ReadOnly=" + std::string(StatementBool(readOnly)) +
-                      " where ID=" + std::to_string(id));
+  data.ExecCollection("update Datasets set ReadOnly=? where ID=?",
+                      {std::int64_t{readOnly ? 1 : 0}, id});
   // The open data set takes the new mode at once, at the same disease.
   for (const DatasetRow& row : ListDatasets(data)) {
     if (row.Id != id || !data.IsOpenDataset(row.File) || data.DatasetReadOnly() == readOnly)
@@ -410,8 +412,8 @@ bool SaveNewDataset(TDataKavrel& data, UserDialogs& dialogs, NewDatasetPage& pag
       throw;
     }
   }
-  data.ExecCollection(InsertStatement(page.Name, page.File, page.ReadOnly, page.Country,
-                                      page.Continent, page.Region, page.HighestAge));
+  InsertDataset(data, page.Name, page.File, page.ReadOnly, page.Country,
+                                      page.Continent, page.Region, page.HighestAge);
   data.CompactDatabase(page.File);
   return true;
 }
@@ -450,8 +452,8 @@ bool SaveAddedDataset(TDataKavrel& data, UserDialogs& dialogs, AddDatasetPage& p
     return false;
   }
   page.HighestAge = highestAge;
-  data.ExecCollection(InsertStatement(page.Name, page.File, page.ReadOnly, page.Country,
-                                      page.Continent, page.Region, highestAge));
+  InsertDataset(data, page.Name, page.File, page.ReadOnly, page.Country,
+                                      page.Continent, page.Region, highestAge);
   data.CompactDatabase(page.File);
   return true;
 }
@@ -465,7 +467,7 @@ bool RemoveDataset(SettingsState& settings, TDataKavrel& data, UserDialogs& dial
   }
   ForgetIfCurrent(settings, data, row);
   try {
-    data.ExecCollection("delete from Datasets where ID=" + std::to_string(row.Id));
+    data.ExecCollection("delete from Datasets where ID=?", {row.Id});
   } catch (const DatabaseError&) {
     dialogs.ShowWarning("Could not remove " + caption);
     return false;
@@ -490,7 +492,7 @@ bool DeleteDataset(SettingsState& settings, TDataKavrel& data, UserDialogs& dial
       return false;
     }
     ForgetIfCurrent(settings, data, row);
-    data.ExecCollection("delete from Datasets where ID=" + std::to_string(row.Id));
+    data.ExecCollection("delete from Datasets where ID=?", {row.Id});
     dialogs.ShowInformation(caption + " removed; its file was kept");
     return true;
   }
@@ -508,7 +510,7 @@ bool DeleteDataset(SettingsState& settings, TDataKavrel& data, UserDialogs& dial
     dialogs.ShowWarning("Could not delete " + caption);
     return false;
   }
-  data.ExecCollection("delete from Datasets where ID=" + std::to_string(row.Id));
+  data.ExecCollection("delete from Datasets where ID=?", {row.Id});
   dialogs.ShowInformation(caption + " deleted");
   return true;
 }

@@ -7,7 +7,8 @@
 namespace kavrel {
 
 std::string SexCondition(int sex) {
-  return " and upper(trim(Sex))=upper(" + Quote(kSexNames.at(static_cast<std::size_t>(sex))) + ")";
+  // The sex's name as a constant of the statement: one of two fixed texts, never a value read.
+  return sex == kFemales ? " and upper(trim(Sex))='FEMALES'" : " and upper(trim(Sex))='MALES'";
 }
 
 namespace {
