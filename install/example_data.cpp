@@ -170,30 +170,11 @@ std::vector<ExampleDisease> Diseases() {
   return list;
 }
 
-std::string SeriesValues(const Series& series) {
-  std::string values;
-  for (int a = 0; a <= kMaxAge; ++a) values += ", " + StatementReal(series[a]);
-  return values;
-}
-
-// The calculation options row of one sex: the defaults with the example's own changes.
-std::string OptionsInsert(int id, int sex, const CalcSettingsRecord& r) {
-  const auto b = [](bool v) { return std::string(StatementBool(v)); };
-  const auto i = [](int v) { return std::to_string(v); };
-  return "insert into CalculationOptions values (" + i(id) + ", " +
-         Quote(kSexNames[static_cast<size_t>(sex)]) + ", " + i(r.Agegroup) + ", " +
-         b(r.Linearsmooth) + ", " + b(r.MovAvsmooth) + ", " + b(r.CuSplinesmooth) + ", " +
-         b(r.BirthPrev) + ", " + b(r.Only0) + ", " + b(r.Trends) + ", " + Quote(r.InciValue) +
-         ", " + Quote(r.RemiValue) + ", " + Quote(r.CfatValue) + ", " + i(r.InciEnforce) + ", " +
-         i(r.RemiEnforce) + ", " + i(r.CfatEnforce) + ", " + i(r.InciWeight) + ", " +
-         i(r.PrevWeight) + ", " + i(r.RemiWeight) + ", " + i(r.CfatWeight) + ", " +
-         i(r.DuraWeight) + ", " + i(r.MortWeight) + ", " + i(r.RRMortWeight) + ", " + b(r.InciIgn) +
-         ", " + b(r.PrevIgn) + ", " + b(r.RemiIgn) + ", " + b(r.CfatIgn) + ", " + b(r.DuraIgn) +
-         ", " + b(r.MortIgn) + ", " + b(r.RRMortIgn) + ", " + b(r.InciExact) + ", " +
-         b(r.RemiExact) + ", " + b(r.CfatExact) + ", " + Quote(r.MaxIter) + ", " +
-         Quote(r.Precision) + ", " + Quote(r.Simplex) + ", " + Quote(r.Alpha) + ", " +
-         Quote(r.Beta) + ", " + Quote(r.Gamma) + ", " + i(r.FitMethod) + ", " +
-         Quote(r.FitSmoothness) + ")";
+// A row of one series over the example's ages after the disease's name, id and sex.
+std::vector<Database::RowValue> SeriesRow(std::vector<Database::RowValue> head,
+                                          const Series& series) {
+  for (int a = 0; a <= kMaxAge; ++a) head.emplace_back(series[a]);
+  return head;
 }
 
 void WriteDisease(Database& db, const ExampleDisease& example, int id,
@@ -210,8 +191,9 @@ void WriteDisease(Database& db, const ExampleDisease& example, int id,
     }
   }
 
-  const std::string name = Quote(example.name);
+  const std::string& name = example.name;
   std::string flags;
+  std::vector<Database::RowValue> flagValues;
   for (int s = 0; s < kSexCount; ++s) {
     disease.Sex = static_cast<std::uint8_t>(s);
     disease.Trends[0].Blocks.clear();  // the trend belongs to the current sex
@@ -219,7 +201,8 @@ void WriteDisease(Database& db, const ExampleDisease& example, int id,
       disease.Trends[0].Blocks = {{-20, 0, example.incidenceTrend}};
     }
     const ModelResult model = CalculatePlain(ProblemOf(disease, s, true), env, false);
-    const std::string sex = Quote(kSexNames[static_cast<size_t>(s)]);
+    const std::string sex(kSexNames[static_cast<size_t>(s)]);
+    const std::vector<Database::RowValue> head{name, std::int64_t{id}, sex};
     for (Variable v : example.inputs) {
       Series values = model.Model[v][s];
       if (v == kIncidence && example.incidencePopRate) {
@@ -236,34 +219,38 @@ void WriteDisease(Database& db, const ExampleDisease& example, int id,
         const double value =
             Published(GroupFigure(v, values, model.Model[kPrevalence][s], incidence, hazard, g.lage,
                                   g.hage, kMaxAge, &population[s]));
-        db.Exec("insert into " + InputTable(v) + " values (" + name + ", " + std::to_string(id) +
-                ", " + sex + ", " + std::to_string(g.lage) + ", " + std::to_string(g.hage) + ", " +
-                StatementReal(value) + ")");
+        auto row = head;
+        row.insert(row.end(), {std::int64_t{g.lage}, std::int64_t{g.hage}, value});
+        db.InsertRow(InputTable(v), row);
       }
-      flags += ", " + std::string(kInputFlagColumns[static_cast<size_t>(s)][v]) + "=True";
+      flags.append(", ").append(kInputFlagColumns[static_cast<size_t>(s)][v]).append("=?");
+      flagValues.emplace_back(std::int64_t{1});
       if (example.adjustedInputs) {
-        db.Exec("insert into " + IntermTable(v) + " values (" + name + ", " + std::to_string(id) +
-                ", " + sex + SeriesValues(disease.InputSeries[v][s]) + ")");
-        flags += ", " + std::string(kProcessedFlagColumns[static_cast<size_t>(s)][v]) + "=True";
+        db.InsertRow(IntermTable(v), SeriesRow(head, disease.InputSeries[v][s]));
+        flags.append(", ").append(kProcessedFlagColumns[static_cast<size_t>(s)][v]).append("=?");
+        flagValues.emplace_back(std::int64_t{1});
       }
     }
     if (example.incidenceTrend != 1.0) {
-      db.Exec("insert into Trends values (" + name + ", " + std::to_string(id) + ", " + sex +
-              ", 'Incidence', -20, 0, " + StatementReal(example.incidenceTrend) + ")");
+      auto row = head;
+      row.insert(row.end(), {std::string("Incidence"), std::int64_t{-20}, std::int64_t{0},
+                             example.incidenceTrend});
+      db.InsertRow("Trends", row);
     }
     if (example.incidenceTrend != 1.0 || !example.incidenceMaximum.empty()) {
-      CalcSettingsRecord options;
-      options.Trends = example.incidenceTrend != 1.0;
-      if (!example.incidenceMaximum.empty()) options.InciValue = example.incidenceMaximum;
-      db.Exec(OptionsInsert(id, s, options));
+      Tcalcsettings options;
+      CalcSettingsRecord& record = options.Records.at(static_cast<std::size_t>(s));
+      record.Trends = example.incidenceTrend != 1.0;
+      if (!example.incidenceMaximum.empty()) record.InciValue = example.incidenceMaximum;
+      options.Insert(db, s, id);
     }
   }
-  db.Exec("insert into InputDiseases (InputId, DiseaseName, ICDcode, Remarks) values (" +
-          std::to_string(id) + ", " + name + ", " + Quote(example.icd) + ", " +
-          Quote(example.notes) + ")");
-  db.Exec("update InputDiseases set IncidencePopRate=" +
-          std::string(StatementBool(example.incidencePopRate)) + flags +
-          " where InputId=" + std::to_string(id));
+  db.Exec("insert into InputDiseases (InputId, DiseaseName, ICDcode, Remarks) values (?, ?, ?, ?)",
+          {std::int64_t{id}, name, example.icd, example.notes});
+  std::vector<Database::RowValue> values{std::int64_t{example.incidencePopRate ? 1 : 0}};
+  values.insert(values.end(), flagValues.begin(), flagValues.end());
+  values.emplace_back(std::int64_t{id});
+  db.Exec("update InputDiseases set IncidencePopRate=?" + flags + " where InputId=?", values);
 }
 
 }  // namespace
@@ -304,15 +291,15 @@ void WriteDatasetFile(TDataKavrel& module, const std::string& file,
       const auto at = [&](int s) {
         return GroupMean(mortality[static_cast<size_t>(s)], population[static_cast<size_t>(s)], g);
       };
-      db.Exec(PopulationGroupInsert("TotalMortality", g.lage, g.hage, Published(at(kMales), 4),
-                                    Published(at(kFemales), 4)));
+      InsertPopulationGroup(db, "TotalMortality", g.lage, g.hage, Published(at(kMales), 4),
+                            Published(at(kFemales), 4));
       double males = 0.0;
       double females = 0.0;
       for (int a = g.lage; a < g.hage; ++a) {
         males += population[kMales][a];
         females += population[kFemales][a];
       }
-      db.Exec(PopulationGroupInsert("Population", g.lage, g.hage, males, females));
+      InsertPopulationGroup(db, "Population", g.lage, g.hage, males, females);
     }
     db.Exec(kCreateCalculationOptions);
     db.Exec(CreateIndexStatement("CalculationOptions", "InputID"));
@@ -338,7 +325,7 @@ double Uniform(std::mt19937& random, double low, double high) {
 // Disease k of a study: the example's kind k mod 5 with its levels and age slopes varied.
 ExampleDisease StudyDisease(const std::vector<ExampleDisease>& kinds, int k, std::mt19937& random) {
   ExampleDisease disease = kinds[static_cast<size_t>(k) % kinds.size()];
-  disease.name += " " + std::to_string(k / static_cast<int>(kinds.size()) + 1);
+  disease.name.append(" ").append(std::to_string(k / static_cast<int>(kinds.size()) + 1));
   disease.notes = "Synthetic study disease, a variation of the example's " +
                   kinds[static_cast<size_t>(k) % kinds.size()].name + ".";
   const double incidence = std::exp(Uniform(random, -0.5, 0.5));
@@ -378,12 +365,11 @@ void BuildExampleData(const std::string& programDir, const std::string& dataDir)
   module.OpenCollection(local);
   module.ExecCollection(
       "insert into Datasets (DataSetName, DataBaseName, ReadOnly, Group1, Group2, Group3, "
-      "HighestAge, DatasetNotes) values ('Example', " +
-      Quote((fs::path("data") / "Example.mdb").string()) +
-      ", No, 'Example country ', 'Example ', ' ', " + std::to_string(kMaxAge) +
-      ", 'A synthetic population of about ten million with a life-table shaped mortality, and "
+      "HighestAge, DatasetNotes) values ('Example', ?, No, 'Example country ', 'Example ', ' ', ?, "
+      "'A synthetic population of about ten million with a life-table shaped mortality, and "
       "five example diseases whose inputs were generated from smooth hazards through the model "
-      "and rounded as published figures would be. None of it describes a real country.')");
+      "and rounded as published figures would be. None of it describes a real country.')",
+      {(fs::path("data") / "Example.mdb").string(), std::int64_t{kMaxAge}});
   module.CloseCollection();
 }
 

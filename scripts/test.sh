@@ -13,6 +13,7 @@ bash scripts/install-deps.sh
 
 echo "== Layers and format"
 bash scripts/check-layers.sh
+bash scripts/check-sql.sh
 bash scripts/check-format.sh
 
 echo "== Release build and tests"

@@ -233,10 +233,9 @@ int RunNewDataset(const NewDatasetOptions& options, std::ostream& out, std::ostr
     Database::Transaction transaction(data.Dataset());
     if (made) CreateSeriesTables(data.Dataset(), options.highestAge);
     for (const PopulationGroup& g : groups) {
-      data.ExecDataset(
-          PopulationGroupInsert("TotalMortality", g.Lage, g.Hage, g.Values[0], g.Values[1]));
-      data.ExecDataset(
-          PopulationGroupInsert("Population", g.Lage, g.Hage, g.Values[2], g.Values[3]));
+      InsertPopulationGroup(data.Dataset(), "TotalMortality", g.Lage, g.Hage, g.Values[0],
+                            g.Values[1]);
+      InsertPopulationGroup(data.Dataset(), "Population", g.Lage, g.Hage, g.Values[2], g.Values[3]);
     }
     transaction.Commit();
     data.CloseDataset();
@@ -244,7 +243,7 @@ int RunNewDataset(const NewDatasetOptions& options, std::ostream& out, std::ostr
     data.CloseDataset();
     if (listed) {
       try {
-        data.ExecCollection("delete from Datasets where DataBaseName=" + Quote(fullPath));
+        data.ExecCollection("delete from Datasets where DataBaseName=?", {fullPath});
       } catch (const std::exception&) {
         err << "Error: the entry of " << options.name << " could not be removed from "
             << options.collection << '\n';

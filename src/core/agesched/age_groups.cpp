@@ -37,8 +37,8 @@ std::vector<std::string> Tagegrouplist::Labels() const {
 void FillFromSchedule(Tagegrouplist& list, TDataKavrel& data, int number, int maxAge) {
   list.Clear();
   QueryResult& rows = data.QueryCollection(
-      "select Lage, Hage from StandardAgeSchedules where inputid=" + std::to_string(number) +
-      " order by lage");
+      "select Lage, Hage from StandardAgeSchedules where inputid=? order by lage",
+      {std::int64_t{number}});
   // A schedule covers the ages from 0 without gaps: every group starts where the one before it
   // ended. A broken one (edited by hand or by another program) is refused rather than giving
   // tables with impossible groups and a wrong "All ages".
@@ -160,9 +160,9 @@ void AgeGroupEditor::SaveToDisk() {
   for (const auto& g : list_.Groups) {
     // An open top group is stored open: it reads back open in a data set of any highest age.
     const int hage = g->Hage >= maxAge_ + 1 ? kOpenTopHage : g->Hage;
-    data_.ExecCollection("insert into StandardAgeSchedules values (" + std::to_string(number) +
-                         ", " + Quote(list_.Name) + ", " + std::to_string(g->Lage) + ", " +
-                         std::to_string(hage) + ")");
+    data_.ExecCollection(
+        "insert into StandardAgeSchedules values (?, ?, ?, ?)",
+        {std::int64_t{number}, list_.Name, std::int64_t{g->Lage}, std::int64_t{hage}});
   }
   transaction.Commit();
   list_.Id = number;
@@ -217,8 +217,8 @@ void AgeGroupEditor::DeleteSaved() {
                        DialogButton::kYes | DialogButton::kCancel) != DialogButton::kYes) {
     return;
   }
-  data_.ExecCollection("delete from StandardAgeSchedules where inputid=" +
-                       std::to_string(choice->Number));
+  data_.ExecCollection("delete from StandardAgeSchedules where inputid=?",
+                       {std::int64_t{choice->Number}});
 }
 
 }  // namespace kavrel

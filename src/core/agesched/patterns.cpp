@@ -12,8 +12,8 @@ namespace kavrel {
 std::vector<Tpatinputdat> LoadPattern(TDataKavrel& data, std::string_view name) {
   std::vector<Tpatinputdat> groups;
   QueryResult& rows = data.QueryCollection(
-      "select Lage, Hage, Waarde from StandardAgePatterns where Name=" + Quote(name) +
-      " order by lage");
+      "select Lage, Hage, Waarde from StandardAgePatterns where Name=? order by lage",
+      {std::string(name)});
   for (rows.First(); !rows.Eof(); rows.Next()) {
     groups.push_back({static_cast<int>(groups.size()), static_cast<int>(rows.AsInteger(0)),
                       static_cast<int>(rows.AsInteger(1)), rows.AsDouble(2)});
@@ -41,9 +41,8 @@ bool SavePattern(TDataKavrel& data, UserDialogs& dialogs, const std::string& nam
   }
   Database::Transaction transaction(data.Collection());
   for (const Tpatinputdat& g : groups) {
-    data.ExecCollection("insert into StandardAgePatterns values (" + Quote(name) + ", " +
-                        std::to_string(g.Lage) + ", " + std::to_string(g.Hage) + ", " +
-                        StatementReal(g.Value / multiplier) + ")");
+    data.ExecCollection("insert into StandardAgePatterns values (?, ?, ?, ?)",
+                        {name, std::int64_t{g.Lage}, std::int64_t{g.Hage}, g.Value / multiplier});
   }
   transaction.Commit();
   return true;
@@ -59,7 +58,7 @@ bool DeletePattern(TDataKavrel& data, UserDialogs& dialogs, const std::string& n
     return false;
   }
   try {
-    data.ExecCollection("delete from StandardAgePatterns where Name=" + Quote(name));
+    data.ExecCollection("delete from StandardAgePatterns where Name=?", {name});
   } catch (const DatabaseError& e) {
     dialogs.ShowError(e.what());
     dialogs.ShowError(kCouldNotDeletePattern);

@@ -144,10 +144,11 @@ std::string SensitivityTableTitle(const Tsensresultin& variant) {
 
 Tsenssum LoadStoredVariants(TDataKavrel& data, int inputId, int sex, int maxAge) {
   Tsenssum sum;
-  const std::string where = " where InputId=" + std::to_string(inputId) +
-                            " and Sex=" + Quote(kSexNames.at(static_cast<std::size_t>(sex)));
-  QueryResult& names = data.QueryDataset("select VarName, Variant from " + SenseTable(0) + where +
-                                         " order by Varname, Variant");
+  const std::string where = " where InputId=? and Sex=?";
+  const std::vector<Database::RowValue> key{
+      std::int64_t{inputId}, std::string(kSexNames.at(static_cast<std::size_t>(sex)))};
+  QueryResult& names = data.QueryDataset(
+      "select VarName, Variant from " + SenseTable(0) + where + " order by Varname, Variant", key);
   const auto trim = [](std::string text) {
     text.erase(0, text.find_first_not_of(' '));
     text.erase(text.find_last_not_of(' ') + 1);
@@ -182,9 +183,10 @@ Tsenssum LoadStoredVariants(TDataKavrel& data, int inputId, int sex, int maxAge)
                    });
   for (auto& variant : sum.Variants) {
     for (int v = 0; v < kVariableCount; ++v) {
-      QueryResult& row = data.QueryDataset("Select * from " + SenseTable(v) + where +
-                                           " and Varname=" + Quote(variant.VarName) +
-                                           " and variant=" + Quote(variant.Variant));
+      std::vector<Database::RowValue> values = key;
+      values.insert(values.end(), {variant.VarName, variant.Variant});
+      QueryResult& row = data.QueryDataset(
+          "Select * from " + SenseTable(v) + where + " and Varname=? and variant=?", values);
       if (row.RecordCount() == 0) continue;
       for (int a = 0; a <= maxAge; ++a) variant.Outputs[v][a] = row.AsDouble(5 + a);
     }

@@ -307,10 +307,11 @@ std::string UncertaintyGraphTitle(int variable) {
 Tuncertsummary LoadStoredSummary(TDataKavrel& data, int inputId, int sex, int maxAge,
                                  MessagesLog& log) {
   Tuncertsummary summary;
-  const std::string where = " where InputId=" + std::to_string(inputId) +
-                            " and Sex=" + Quote(kSexNames.at(static_cast<std::size_t>(sex)));
-  QueryResult& levels = data.QueryDataset("select distinct interval from " + UncertSumTable(0) +
-                                          where + " order by interval");
+  const std::string where = " where InputId=? and Sex=?";
+  const std::vector<Database::RowValue> key{
+      std::int64_t{inputId}, std::string(kSexNames.at(static_cast<std::size_t>(sex)))};
+  QueryResult& levels = data.QueryDataset(
+      "select distinct interval from " + UncertSumTable(0) + where + " order by interval", key);
   std::vector<int> numbers;
   std::vector<double> stored;
   for (levels.First(); !levels.Eof(); levels.Next()) {
@@ -329,10 +330,11 @@ Tuncertsummary LoadStoredSummary(TDataKavrel& data, int inputId, int sex, int ma
   for (std::size_t i = 0; i < summary.Intervals.size(); ++i) {
     for (int v = 0; v < kVariableCount; ++v) {
       for (int side = 0; side < 2; ++side) {
-        QueryResult& row =
-            data.QueryDataset("select * from " + UncertSumTable(v) + where +
-                              " and interval=" + StatementReal(stored[i]) +
-                              " and Boundary=" + Quote(side == 0 ? "Lower" : "Upper"));
+        std::vector<Database::RowValue> values = key;
+        values.insert(values.end(), {stored[i], std::string(side == 0 ? "Lower" : "Upper")});
+        QueryResult& row = data.QueryDataset(
+            "select * from " + UncertSumTable(v) + where + " and interval=? and Boundary=?",
+            values);
         if (row.RecordCount() == 0) continue;
         for (int a = 0; a <= maxAge; ++a)
           summary.Intervals[i].Bounds[v][side][a] = row.AsDouble(5 + a);

@@ -85,8 +85,8 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
          });
 }
 
-// The record's weights, ignore flags and exact flags in variable order, for the window mapping.
-std::string SexWhere(int inputId, int sex) { return std::to_string(inputId) + SexCondition(sex); }
+// The rows of one disease and sex: " where InputId=?" and the sex, the id bound.
+std::string SexWhere(int sex) { return " where InputId=?" + SexCondition(sex); }
 
 }  // namespace
 
@@ -96,8 +96,8 @@ void Tcalcsettings::SetDefaults(int sex) {
 
 bool Tcalcsettings::LoadFromTable(int sex, TDataKavrel& data, int inputId) {
   if (!data.DatasetHasTable("CalculationOptions")) return false;
-  QueryResult& row =
-      data.QueryDataset("select * from CalculationOptions where inputid=" + SexWhere(inputId, sex));
+  QueryResult& row = data.QueryDataset("select * from CalculationOptions" + SexWhere(sex),
+                                       {std::int64_t{inputId}});
   if (row.RecordCount() == 0) {
     SetDefaults(sex);
     return false;
@@ -141,28 +141,28 @@ bool Tcalcsettings::LoadFromTable(int sex, TDataKavrel& data, int inputId) {
   return true;
 }
 
-std::string Tcalcsettings::InsertStatement(int sex, int inputId) const {
+void Tcalcsettings::Insert(Database& db, int sex, int inputId) const {
   const CalcSettingsRecord& r = Records.at(static_cast<size_t>(sex));
   std::string names = "InputId, Sex";
-  for (const Column& c : Columns()) names += ", " + std::string(c.name);
-  std::string insert = "insert into CalculationOptions (" + names + ") values (" +
-                       std::to_string(inputId) + ", " +
-                       Quote(kSexNames.at(static_cast<size_t>(sex)));
+  std::string marks = "?, ?";
+  std::vector<Database::RowValue> values{std::int64_t{inputId},
+                                         std::string(kSexNames.at(static_cast<size_t>(sex)))};
   for (const Column& c : Columns()) {
-    insert += ", ";
+    names += ", " + std::string(c.name);
+    marks += ", ?";
     switch (c.kind) {
       case Column::Kind::kInteger:
-        insert += std::to_string(r.*c.integer);
+        values.emplace_back(std::int64_t{r.*c.integer});
         break;
       case Column::Kind::kLogical:
-        insert += StatementBool(r.*c.logical);
+        values.emplace_back(std::int64_t{r.*c.logical ? 1 : 0});
         break;
       case Column::Kind::kText:
-        insert += Quote(r.*c.text);
+        values.emplace_back(r.*c.text);
         break;
     }
   }
-  return insert + ")";
+  db.Exec("insert into CalculationOptions (" + names + ") values (" + marks + ")", values);
 }
 
 bool Tcalcsettings::SaveToTable(int sex, TDataKavrel& data, int inputId,
@@ -182,7 +182,7 @@ bool Tcalcsettings::SaveToTable(int sex, TDataKavrel& data, int inputId,
 void Tcalcsettings::WriteToTable(int sex, TDataKavrel& data, int inputId) const {
   if (data.DatasetHasTable("CalculationOptions")) {
     AddFitMethodColumns(data.Dataset());
-    data.ExecDataset("delete from CalculationOptions where InputId=" + SexWhere(inputId, sex));
+    data.ExecDataset("delete from CalculationOptions" + SexWhere(sex), {std::int64_t{inputId}});
   } else {
     try {
       data.ExecDataset(kCreateCalculationOptions);
@@ -191,7 +191,7 @@ void Tcalcsettings::WriteToTable(int sex, TDataKavrel& data, int inputId) const 
       throw DatabaseError(std::string(kCalcOptionsTableError));
     }
   }
-  data.ExecDataset(InsertStatement(sex, inputId));
+  Insert(data.Dataset(), sex, inputId);
 }
 
 bool Tcalcsettings::SetColumn(CalcSettingsRecord& record, std::string_view column,

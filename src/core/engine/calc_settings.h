@@ -14,6 +14,8 @@
 
 namespace kavrel {
 
+class Database;
+
 // The smoothness text that lets the fit choose its smoothness itself.
 inline constexpr char kAutomaticSmoothness[] = "Automatic";
 // Whether a smoothness text asks for the automatic choice ("Automatic", in any case, or blank).
@@ -103,8 +105,8 @@ class Tcalcsettings {
   // for an unknown column or a value its type cannot take.
   static bool SetColumn(CalcSettingsRecord& record, std::string_view column,
                         std::string_view value);
-  // The insert statement of record sex.
-  std::string InsertStatement(int sex, int inputId) const;
+  // Record sex inserted as the options row of disease inputId (the statement's values bound).
+  void Insert(Database& db, int sex, int inputId) const;
 };
 
 }  // namespace kavrel

@@ -234,7 +234,7 @@ void WriteCopy(Database& db, const SourceDisease& source, const std::string& d, 
     db.Exec(kCreateCalculationOptions);
     db.Exec(CreateIndexStatement("CalculationOptions", "InputID"));
   }
-  for (int s = 0; s < kSexCount; ++s) db.Exec(disease.CalcSettings.InsertStatement(s, id));
+  for (int s = 0; s < kSexCount; ++s) disease.CalcSettings.Insert(db, s, id);
   WriteRatesIndexes(db, id, source.Units);
 }
 

@@ -469,10 +469,11 @@ Texportprevent::~Texportprevent() {
   fs::remove(temporary_, error);
 }
 
-void Texportprevent::Run(const std::string& statement) {
+void Texportprevent::Run(const std::string& statement,
+                         const std::vector<Database::RowValue>& values) {
   try {
-    database_->Exec(statement + ";");
-  } catch (const DatabaseError& e) {
+    database_->Exec(statement, values);
+  } catch (const std::exception& e) {
     // The first failure is shown; a target of another layout would otherwise give one box per
     // statement. The export then fails as a whole and the target is left as it was.
     if (failedStatements_++ == 0) ctx_.Dialogs.ShowError(e.what());
@@ -493,20 +494,25 @@ bool Texportprevent::LoadDisease() {
 void Texportprevent::ExportDisease() {
   if (!LoadDisease()) return;
   TableCursor& diseases = ctx_.Data.KavrelTable1();
-  const std::string name = Quote(ValidUtf8(disease_->DiseaseName));
-  Run("delete from DiseasesAndRiskfactors where name=" + name);
-  Run("insert into DiseasesAndRiskfactors values (" + name +
-      ", True, False, False, True, True, False, False, False, 0)");
+  const std::string name = ValidUtf8(disease_->DiseaseName);
+  Run("delete from DiseasesAndRiskfactors where name=?", {name});
+  Run("insert into DiseasesAndRiskfactors values (?, True, False, False, True, True, False, False, "
+      "False, 0)",
+      {name});
   for (int s = 0; s < kSexCount; ++s) {
     if (!diseases.FieldBoolean(kOutputFlagColumns[s])) continue;
-    const std::string sex = Quote(kSexNames[s]);
-    Run("delete from DiseaseInputVars where diseasename=" + name + " and sex=" + sex);
+    const std::string sex(kSexNames[s]);
+    Run("delete from DiseaseInputVars where diseasename=? and sex=?", {name, sex});
     for (int v : {kIncidence, kRemission, kCaseFatality}) {
-      const std::string variable = Quote(kVariableCaptions[v]);
+      const std::string variable(kVariableCaptions[v]);
       for (int a = 0; a <= ctx_.MaxAge; ++a) {
-        Run("insert into DiseaseInputVars values (" + name + ", " + Quote("Standard") + ", " + sex +
-            ", " + variable + ", " + std::to_string(a) + ", " + std::to_string(a + 1) + ", " +
-            PreventNumber(disease_->OutputSeries[v][s][a], window_.Decimals) + ")");
+        // The figure as its decimals give it, taken by the table's real column as it takes the
+        // number written out; one that is not a number is refused (no number can be bound).
+        const double value = disease_->OutputSeries[v][s][a];
+        Run("insert into DiseaseInputVars values (?, 'Standard', ?, ?, ?, ?, ?)",
+            {name, sex, variable, std::int64_t{a}, std::int64_t{a + 1},
+             std::isfinite(value) ? Database::RowValue(PreventNumber(value, window_.Decimals))
+                                  : Database::RowValue(value)});
       }
     }
   }

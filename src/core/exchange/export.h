@@ -214,7 +214,7 @@ class Texportprevent final : public Texportgen {
 
  private:
   int failedStatements_ = 0;
-  void Run(const std::string& statement);
+  void Run(const std::string& statement, const std::vector<Database::RowValue>& values);
   std::string path_;
   std::string temporary_;
   std::unique_ptr<Database> database_;

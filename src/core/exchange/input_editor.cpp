@@ -23,9 +23,9 @@ constexpr std::string_view kUnitsTable = "InputUnits";
 std::optional<int> StoredRatesChoice(TDataKavrel& data, int inputId, int variable) {
   if (variable == kDuration || variable == kRRMortality) return 0;
   if (!data.DatasetHasTable(kUnitsTable)) return std::nullopt;
-  auto rows = data.QueryDataset("select RatesIndex from " + std::string(kUnitsTable) +
-                                " where InputId=" + std::to_string(inputId) +
-                                " and Variable=" + std::to_string(variable));
+  auto rows = data.QueryDataset(
+      "select RatesIndex from " + std::string(kUnitsTable) + " where InputId=? and Variable=?",
+      {std::int64_t{inputId}, std::int64_t{variable}});
   if (rows.RecordCount() == 0 || rows.IsNull(0)) return std::nullopt;
   return std::clamp(static_cast<int>(rows.AsInteger(0)), 0, 5);
 }
@@ -40,11 +40,11 @@ void WriteRatesIndex(Database& db, int inputId, int variable, int index) {
   const std::string table(kUnitsTable);
   db.Exec("create table if not exists " + table +
           " (InputId integer, Variable integer, RatesIndex integer)");
-  db.Exec("delete from " + table + " where InputId=" + std::to_string(inputId) +
-          " and Variable=" + std::to_string(variable));
+  db.Exec("delete from " + table + " where InputId=? and Variable=?",
+          {std::int64_t{inputId}, std::int64_t{variable}});
   if (index <= 0 || variable == kDuration || variable == kRRMortality) return;
-  db.Exec("insert into " + table + " values (" + std::to_string(inputId) + ", " +
-          std::to_string(variable) + ", " + std::to_string(std::min(index, 5)) + ")");
+  db.InsertRow(table,
+               {std::int64_t{inputId}, std::int64_t{variable}, std::int64_t{std::min(index, 5)}});
 }
 
 }  // namespace
@@ -62,8 +62,8 @@ void WriteRatesIndexes(Database& db, int inputId, const std::array<int, kVariabl
 
 void DeleteStoredRatesIndexes(TDataKavrel& data, int inputId) {
   if (!data.DatasetHasTable(kUnitsTable)) return;
-  data.ExecDataset("delete from " + std::string(kUnitsTable) +
-                   " where InputId=" + std::to_string(inputId));
+  data.ExecDataset("delete from " + std::string(kUnitsTable) + " where InputId=?",
+                   {std::int64_t{inputId}});
 }
 
 InputEditor::InputEditor(Environment environment) : env_(std::move(environment)) {}

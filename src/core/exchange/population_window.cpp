@@ -43,7 +43,8 @@ std::string PopulationWindow::Shown(double value) const {
 
 std::string PopulationWindow::StoredStamp() {
   std::string stamp;
-  AppendRowsText(env_.Data.Dataset(), "select * from " + TableName() + " order by rowid", stamp);
+  AppendRowsText(env_.Data.Dataset(), "select * from " + TableName() + " order by rowid", {},
+                 stamp);
   return stamp;
 }
 
@@ -219,7 +220,7 @@ bool PopulationWindow::Save() {
     Database::Transaction transaction(env_.Data.Dataset());
     env_.Data.ExecDataset("delete * from " + table);
     for (const Tpopinputdat& g : groups) {
-      env_.Data.ExecDataset(PopulationGroupInsert(table, g.Lage, g.Hage, g.Males, g.Females));
+      InsertPopulationGroup(env_.Data.Dataset(), table, g.Lage, g.Hage, g.Males, g.Females);
     }
     transaction.Commit();
   }

@@ -428,7 +428,7 @@ bool MainWindowModel::StoreNotes(const std::string& text) {
   const std::string read = diseases.FieldText("Remarks");
   if (text == read) return true;
   QueryResult stored = env_.Data.Dataset().Query(
-      "select Remarks from InputDiseases where InputId=" + std::to_string(diseases.Key()));
+      "select Remarks from InputDiseases where InputId=?", {diseases.Key()});
   if (stored.RecordCount() > 0 && stored.AsText(0) != read && stored.AsText(0) != text) {
     const DialogButton answer = env_.Dialogs.Message(
         "The notes on " + diseases.FieldText("DiseaseName") +
@@ -475,21 +475,21 @@ bool MainWindowModel::DeleteDisease() {
                            DialogButton::kYes | DialogButton::kCancel) != DialogButton::kYes) {
     return false;
   }
-  const std::string id = std::to_string(diseases.Key());
+  const std::int64_t id = diseases.Key();
   try {
     Database::Transaction transaction(env_.Data.Dataset());
     diseases.Delete();
     for (int v = 0; v < kVariableCount; ++v) {
-      env_.Data.ExecDataset("delete from " + InputTable(v) + " where InputId=" + id);
-      env_.Data.ExecDataset("delete from " + IntermTable(v) + " where InputId=" + id);
+      env_.Data.ExecDataset("delete from " + InputTable(v) + " where InputId=?", {id});
+      env_.Data.ExecDataset("delete from " + IntermTable(v) + " where InputId=?", {id});
     }
     for (int v = 0; v < kVariableCount; ++v) {
-      env_.Data.ExecDataset("delete from " + OutputTable(v) + " where InputId=" + id);
+      env_.Data.ExecDataset("delete from " + OutputTable(v) + " where InputId=?", {id});
     }
-    DeleteInputPrecision(env_.Data.Dataset(), std::stoll(id));
-    DeleteOutputIntervals(env_.Data.Dataset(), std::stoll(id));
-    DeleteAnalyses(env_.Data.Dataset(), std::stoll(id));
-    DeleteStoredRatesIndexes(env_.Data, std::stoi(id));
+    DeleteInputPrecision(env_.Data.Dataset(), id);
+    DeleteOutputIntervals(env_.Data.Dataset(), id);
+    DeleteAnalyses(env_.Data.Dataset(), id);
+    DeleteStoredRatesIndexes(env_.Data, static_cast<int>(id));
     transaction.Commit();
   } catch (...) {
     diseases.Refresh();

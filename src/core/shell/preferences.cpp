@@ -45,8 +45,8 @@ constexpr std::array<std::string_view, kVariableCount> kShort = {"inci", "prev",
 }  // namespace
 
 bool SettingsObject::LoadFromTable(TDataKavrel& data, int prefId) {
-  QueryResult& row = data.QueryCollection("select * from " + std::string(Table()) +
-                                          " where prefid=" + std::to_string(prefId));
+  QueryResult& row = data.QueryCollection(
+      "select * from " + std::string(Table()) + " where prefid=?", {std::int64_t{prefId}});
   if (row.RecordCount() == 0) return false;
   for (const Column& c : Columns()) {
     const int field = row.FieldIndex(c.Name);
@@ -90,26 +90,27 @@ void SettingsObject::SaveToTable(TDataKavrel& data, int prefId) {
   }
   std::string names = "PrefId";
   for (const Column& c : columns) names += ", " + std::string(c.Name);
-  std::string insert =
-      "insert into " + std::string(Table()) + " (" + names + ") values (" + std::to_string(prefId);
+  std::string marks = "?";
+  std::vector<Database::RowValue> values{std::int64_t{prefId}};
   for (const Column& c : columns) {
-    insert += ", ";
+    marks += ", ?";
     switch (c.Type) {
       case K::kInteger:
-        insert += std::to_string(*static_cast<int*>(c.Value));
+        values.emplace_back(std::int64_t{*static_cast<int*>(c.Value)});
         break;
       case K::kColour:
-        insert += std::to_string(*static_cast<Colour*>(c.Value));
+        values.emplace_back(static_cast<std::int64_t>(*static_cast<Colour*>(c.Value)));
         break;
       case K::kLogical:
-        insert += StatementBool(*static_cast<bool*>(c.Value));
+        values.emplace_back(std::int64_t{*static_cast<bool*>(c.Value) ? 1 : 0});
         break;
       case K::kText:
-        insert += Quote(*static_cast<std::string*>(c.Value));
+        values.emplace_back(*static_cast<std::string*>(c.Value));
         break;
     }
   }
-  data.ExecCollection(insert + ")");
+  data.ExecCollection(
+      "insert into " + std::string(Table()) + " (" + names + ") values (" + marks + ")", values);
 }
 
 // Table settings
@@ -406,10 +407,10 @@ void Tpreferences::TakeFromWindows(const PreferenceWindows& windows) {
 }
 
 void Tpreferences::DeleteSet(TDataKavrel& data, int prefId) {
-  const std::string id = std::to_string(prefId);
   for (const char* table :
        {"Preferences", "Tableprefs", "Graphprefs", "Calcprefs", "fitsensprefs"}) {
-    data.ExecCollection("delete from " + std::string(table) + " where prefid=" + id);
+    data.ExecCollection("delete from " + std::string(table) + " where prefid=?",
+                        {std::int64_t{prefId}});
   }
 }
 
@@ -425,7 +426,7 @@ bool Tpreferences::Save(const std::string& name, PreferenceWindows& windows, TDa
                         DialogButton::kYes | DialogButton::kCancel) != DialogButton::kYes) {
       return false;
     }
-  } else if (data.QueryCollection("select prefId from preferences where prefname=" + Quote(name))
+  } else if (data.QueryCollection("select prefId from preferences where prefname=?", {name})
                  .RecordCount() > 0) {
     // Another set of this name would make the look-up by name ambiguous.
     dialogs.ShowError(kDuplicatePreferenceName);
@@ -433,10 +434,9 @@ bool Tpreferences::Save(const std::string& name, PreferenceWindows& windows, TDa
   }
   Database::Transaction transaction(data.Collection());
   if (replacing) DeleteSet(data, PrefID);
-  data.ExecCollection("insert into Preferences (prefname) values (" + Quote(name) + ")");
+  data.ExecCollection("insert into Preferences (prefname) values (?)", {name});
   const int id = static_cast<int>(
-      data.QueryCollection("select prefId from preferences where prefname=" + Quote(name))
-          .AsInteger(0));
+      data.QueryCollection("select prefId from preferences where prefname=?", {name}).AsInteger(0));
   TakeFromWindows(windows);
   for (auto* object : Objects()) object->SaveToTable(data, id);
   transaction.Commit();
@@ -473,7 +473,7 @@ bool Tpreferences::Read(PreferenceWindows& windows, TDataKavrel& data, UserDialo
 bool Tpreferences::ReadNamed(const std::string& name, PreferenceWindows& windows, TDataKavrel& data,
                              UserDialogs& dialogs) {
   QueryResult& set =
-      data.QueryCollection("select prefid from Preferences where prefname=" + Quote(name));
+      data.QueryCollection("select prefid from Preferences where prefname=?", {name});
   if (set.RecordCount() == 0) return false;
   return Load(static_cast<int>(set.AsInteger(0)), name, windows, data, dialogs);
 }

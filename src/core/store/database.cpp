@@ -588,13 +588,14 @@ QueryResult Database::Collect(sqlite3_stmt* raw, const std::string& sql) {
 
 bool Database::HasTable(std::string_view name) {
   // The name compared exactly, letter case included (the engine's = on text).
-  auto tables = Query("select 1 from sqlite_master where type='table' and name=" + Quote(name));
+  auto tables =
+      Query("select 1 from sqlite_master where type='table' and name=?", {std::string(name)});
   return tables.RecordCount() > 0;
 }
 
 std::int64_t Database::LastInsertId() const { return sqlite3_last_insert_rowid(handle_); }
 
-void Database::CompactInto(const std::string& target) { Exec("vacuum into " + Quote(target)); }
+void Database::CompactInto(const std::string& target) { Exec("vacuum into ?", {target}); }
 
 std::vector<std::string> Database::IntegrityProblems() {
   std::vector<std::string> problems;
@@ -694,8 +695,9 @@ void Database::Transaction::Commit() {
   done_ = true;
 }
 
-void AppendRowsText(Database& db, const std::string& select, std::string& text) {
-  QueryResult rows = db.Query(select);
+void AppendRowsText(Database& db, const std::string& select,
+                    const std::vector<Database::RowValue>& values, std::string& text) {
+  QueryResult rows = db.Query(select, values);
   for (rows.First(); !rows.Eof(); rows.Next()) {
     for (int f = 0; f < rows.FieldCount(); ++f) text.append(rows.AsText(f)).push_back(',');
     text.push_back(';');

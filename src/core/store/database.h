@@ -221,6 +221,7 @@ class Database {
 
 // Every column of every row the statement selects, appended to `text` as text: what a part of a
 // file held when it was read, to compare with a later reading.
-void AppendRowsText(Database& db, const std::string& select, std::string& text);
+void AppendRowsText(Database& db, const std::string& select,
+                    const std::vector<Database::RowValue>& values, std::string& text);
 
 }  // namespace kavrel

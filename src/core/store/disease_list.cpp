@@ -41,9 +41,9 @@ std::optional<std::string> SimilarDiseaseName(Database& dataset, const std::stri
 std::string InputsFingerprint(Database& dataset, long long inputId) {
   std::string fingerprint;
   for (int v = 0; v < kVariableCount; ++v) {
-    QueryResult rows =
-        dataset.Query("select Sex, Lage, Hage, Waarde from " + InputTable(v) +
-                      " where InputId=" + std::to_string(inputId) + " order by Sex, Lage, Hage");
+    QueryResult rows = dataset.Query("select Sex, Lage, Hage, Waarde from " + InputTable(v) +
+                                         " where InputId=? order by Sex, Lage, Hage",
+                                     {std::int64_t{inputId}});
     fingerprint += std::to_string(v) + ':';
     for (rows.First(); !rows.Eof(); rows.Next()) {
       for (int f = 0; f < 4; ++f) fingerprint += rows.AsText(f) + ',';
@@ -55,8 +55,8 @@ std::string InputsFingerprint(Database& dataset, long long inputId) {
     QueryResult rows =
         dataset.Query(std::string("select Variable, Sex, Lage, Hage, Kind, Count, "
                                   "Denominator, Lower, Upper from ") +
-                      kInputPrecisionTable + " where InputId=" + std::to_string(inputId) +
-                      " order by Variable, Sex, Lage");
+                          kInputPrecisionTable + " where InputId=? order by Variable, Sex, Lage",
+                      {std::int64_t{inputId}});
     fingerprint += "precision:";
     for (rows.First(); !rows.Eof(); rows.Next()) {
       for (int f = 0; f < 9; ++f) fingerprint += rows.AsText(f) + ',';
@@ -67,8 +67,8 @@ std::string InputsFingerprint(Database& dataset, long long inputId) {
 }
 
 std::string WorkFingerprint(Database& dataset, long long inputId, int sex, StoredWork part) {
-  const std::string id = std::to_string(inputId);
-  const std::string ofSex = " where InputId=" + id + SexCondition(sex) + " order by rowid";
+  const std::vector<Database::RowValue> id{std::int64_t{inputId}};
+  const std::string ofSex = " where InputId=?" + SexCondition(sex) + " order by rowid";
   std::string text = "w:";
   switch (part) {
     case StoredWork::kAdjusted: {
@@ -76,28 +76,29 @@ std::string WorkFingerprint(Database& dataset, long long inputId, int sex, Store
       for (auto column : kProcessedFlagColumns.at(static_cast<std::size_t>(sex))) {
         flags.append(", ").append(column);
       }
-      AppendRowsText(dataset, flags + " from InputDiseases where InputId=" + id, text);
+      AppendRowsText(dataset, flags + " from InputDiseases where InputId=?", id, text);
       for (int v = 0; v < kVariableCount; ++v) {
-        AppendRowsText(dataset, "select * from " + IntermTable(v) + ofSex, text);
+        AppendRowsText(dataset, "select * from " + IntermTable(v) + ofSex, id, text);
       }
-      if (dataset.HasTable("Trends")) AppendRowsText(dataset, "select * from Trends" + ofSex, text);
+      if (dataset.HasTable("Trends"))
+        AppendRowsText(dataset, "select * from Trends" + ofSex, id, text);
       break;
     }
     case StoredWork::kOptions:
       if (dataset.HasTable("CalculationOptions")) {
-        AppendRowsText(dataset, "select * from CalculationOptions" + ofSex, text);
+        AppendRowsText(dataset, "select * from CalculationOptions" + ofSex, id, text);
       }
       break;
     case StoredWork::kResult:
       AppendRowsText(dataset,
                      "select " + std::string(kOutputFlagColumns.at(static_cast<std::size_t>(sex))) +
-                         " from InputDiseases where InputId=" + id,
-                     text);
+                         " from InputDiseases where InputId=?",
+                     id, text);
       for (int v = 0; v < kVariableCount; ++v) {
-        AppendRowsText(dataset, "select * from " + OutputTable(v) + ofSex, text);
+        AppendRowsText(dataset, "select * from " + OutputTable(v) + ofSex, id, text);
       }
       if (dataset.HasTable(kOutputIntervalsTable)) {
-        AppendRowsText(dataset, std::string("select * from ") + kOutputIntervalsTable + ofSex,
+        AppendRowsText(dataset, std::string("select * from ") + kOutputIntervalsTable + ofSex, id,
                        text);
       }
       break;

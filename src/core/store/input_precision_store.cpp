@@ -9,9 +9,10 @@ namespace kavrel {
 
 namespace {
 
-std::string Where(long long inputId, int variable, int sex) {
-  return " where InputId=" + std::to_string(inputId) + " and Variable=" + std::to_string(variable) +
-         SexCondition(sex);
+// The rows of one disease, variable and sex: the id and the variable bound (Key).
+std::string Where(int sex) { return " where InputId=? and Variable=?" + SexCondition(sex); }
+std::vector<Database::RowValue> Key(long long inputId, int variable) {
+  return {std::int64_t{inputId}, std::int64_t{variable}};
 }
 
 }  // namespace
@@ -22,7 +23,8 @@ std::vector<PrecisionRow> ReadInputPrecision(Database& dataset, long long inputI
   if (!dataset.HasTable(kInputPrecisionTable)) return rows;
   QueryResult found =
       dataset.Query(std::string("select Lage, Hage, Kind, Count, Denominator, Lower, Upper from ") +
-                    kInputPrecisionTable + Where(inputId, variable, sex) + " order by Lage");
+                        kInputPrecisionTable + Where(sex) + " order by Lage",
+                    Key(inputId, variable));
   for (found.First(); !found.Eof(); found.Next()) {
     PrecisionRow row;
     row.Lage = static_cast<int>(found.AsInteger(0));
@@ -50,8 +52,8 @@ void WriteInputPrecision(Database& dataset, long long inputId, int variable, int
   if (!exists && !any) return;
   Database::Transaction transaction(dataset);
   if (exists) {
-    dataset.Exec(std::string("delete from ") + kInputPrecisionTable +
-                 Where(inputId, variable, sex));
+    dataset.Exec(std::string("delete from ") + kInputPrecisionTable + Where(sex),
+                 Key(inputId, variable));
   } else {
     dataset.Exec(CreateTableStatement(kInputPrecisionTable,
                                       "(InputId integer, Variable integer, Sex char(10), Lage "
@@ -73,8 +75,8 @@ void WriteInputPrecision(Database& dataset, long long inputId, int variable, int
 
 void DeleteInputPrecision(Database& dataset, long long inputId) {
   if (!dataset.HasTable(kInputPrecisionTable)) return;
-  dataset.Exec(std::string("delete from ") + kInputPrecisionTable +
-               " where InputId=" + std::to_string(inputId));
+  dataset.Exec(std::string("delete from ") + kInputPrecisionTable + " where InputId=?",
+               {std::int64_t{inputId}});
 }
 
 }  // namespace kavrel

@@ -27,14 +27,14 @@ std::string UncertTable(int variable) { return VariableTable("Uncert", variable)
 std::string UncertSumTable(int variable) { return VariableTable("UncertSum", variable); }
 
 void DeleteAnalyses(Database& dataset, long long inputId) {
-  const std::string where = " where InputId=" + std::to_string(inputId);
+  const std::vector<Database::RowValue> id{std::int64_t{inputId}};
   for (int v = 0; v < kVariableCount; ++v) {
     for (const std::string& table : {SenseTable(v), UncertTable(v), UncertSumTable(v)}) {
-      if (dataset.HasTable(table)) dataset.Exec("delete from " + table + where);
+      if (dataset.HasTable(table)) dataset.Exec("delete from " + table + " where InputId=?", id);
     }
   }
   if (dataset.HasTable(kUncertaintySeedsTable)) {
-    dataset.Exec(std::string("delete from ") + kUncertaintySeedsTable + where);
+    dataset.Exec(std::string("delete from ") + kUncertaintySeedsTable + " where InputId=?", id);
   }
 }
 
@@ -46,10 +46,9 @@ std::string CreateIndexStatement(std::string_view table, std::string_view column
   return "create index iid_IDX on " + std::string(table) + " (" + std::string(column) + ")";
 }
 
-std::string PopulationGroupInsert(std::string_view table, int lage, int hage, double males,
-                                  double females) {
-  return "insert into " + std::string(table) + " values (" + std::to_string(lage) + ", " +
-         std::to_string(hage) + ", " + StatementReal(males) + ", " + StatementReal(females) + ")";
+void InsertPopulationGroup(Database& db, std::string_view table, int lage, int hage, double males,
+                           double females) {
+  db.InsertRow(table, {std::int64_t{lage}, std::int64_t{hage}, males, females});
 }
 
 const std::string_view kTablePrefsColumns =

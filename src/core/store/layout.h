@@ -54,10 +54,10 @@ void DeleteAnalyses(Database& dataset, long long inputId);
 std::string CreateTableStatement(std::string_view name, std::string_view columns);
 std::string CreateIndexStatement(std::string_view table, std::string_view column);
 
-// "insert into TotalMortality values (lage, hage, males, females)": one age group of all-cause
-// mortality or (table "Population") of the numbers of persons.
-std::string PopulationGroupInsert(std::string_view table, int lage, int hage, double males,
-                                  double females);
+// One age group of all-cause mortality (table "TotalMortality") or of the numbers of persons
+// (table "Population") inserted: lage, hage, males, females.
+void InsertPopulationGroup(Database& db, std::string_view table, int lage, int hage, double males,
+                           double females);
 
 // Column lists of the collection's tables, each to follow "Create table " and the table name.
 extern const std::string_view kTablePrefsColumns;

@@ -9,9 +9,8 @@ namespace kavrel {
 
 namespace {
 
-std::string Where(long long inputId, int sex) {
-  return " where InputId=" + std::to_string(inputId) + SexCondition(sex);
-}
+// The rows of one disease and sex, its id bound at the placeholder.
+std::string Where(int sex) { return " where InputId=?" + SexCondition(sex); }
 
 }  // namespace
 
@@ -20,7 +19,8 @@ OutputIntervals ReadOutputIntervals(Database& dataset, long long inputId, int se
   if (!dataset.HasTable(kOutputIntervalsTable)) return intervals;
   QueryResult found =
       dataset.Query(std::string("select Variable, Age, Level, Lower, Upper from ") +
-                    kOutputIntervalsTable + Where(inputId, sex) + " order by Variable, Age");
+                        kOutputIntervalsTable + Where(sex) + " order by Variable, Age",
+                    {std::int64_t{inputId}});
   for (found.First(); !found.Eof(); found.Next()) {
     const long long v = found.AsInteger(0);
     const long long a = found.AsInteger(1);
@@ -39,7 +39,8 @@ void WriteOutputIntervals(Database& dataset, long long inputId, int sex,
   if (!exists && !intervals.Present) return;
   Database::Transaction transaction(dataset);
   if (exists) {
-    dataset.Exec(std::string("delete from ") + kOutputIntervalsTable + Where(inputId, sex));
+    dataset.Exec(std::string("delete from ") + kOutputIntervalsTable + Where(sex),
+                 {std::int64_t{inputId}});
   } else {
     dataset.Exec(CreateTableStatement(kOutputIntervalsTable,
                                       "(InputId integer, Sex char(10), Variable integer, Age "
@@ -63,8 +64,8 @@ void WriteOutputIntervals(Database& dataset, long long inputId, int sex,
 
 void DeleteOutputIntervals(Database& dataset, long long inputId) {
   if (!dataset.HasTable(kOutputIntervalsTable)) return;
-  dataset.Exec(std::string("delete from ") + kOutputIntervalsTable +
-               " where InputId=" + std::to_string(inputId));
+  dataset.Exec(std::string("delete from ") + kOutputIntervalsTable + " where InputId=?",
+               {std::int64_t{inputId}});
 }
 
 }  // namespace kavrel

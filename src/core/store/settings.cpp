@@ -204,10 +204,8 @@ StartUp LoadSettings(SettingsState& settings, const std::string& programDir, TDa
   TDatasetCollection local("Local", localPath);
   if (openHelp) openHelp(kContentsHelpTopic);
   data.OpenCollection(localPath);
-  data.ExecCollection(
-      "update datasets set databasename=" +
-      Quote(settings.DataDir + "data" + fs::path::preferred_separator + "Example.mdb") +
-      " where datasetname=" + Quote("Example"));
+  data.ExecCollection("update datasets set databasename=? where datasetname='Example'",
+                      {settings.DataDir + "data" + fs::path::preferred_separator + "Example.mdb"});
   data.CloseCollection();
   settings.Collections.push_back(local);
   settings.CurrentCollectionIndex = 0;

@@ -50,8 +50,7 @@ void TableCursor::ReloadAt(std::int64_t key) {
 
 void TableCursor::ReloadCurrent(std::int64_t key) {
   buffer_.clear();
-  QueryResult row =
-      db_->Query("select * from " + table_ + " where " + key_ + "=" + std::to_string(key));
+  QueryResult row = db_->Query("select * from " + table_ + " where " + key_ + "=?", {key});
   if (row.rows_.size() != 1 || row.names_ != data_.names_ || row_ >= data_.rows_.size()) {
     ReloadAt(key);
     return;
@@ -181,14 +180,14 @@ void TableCursor::SetBoolean(std::string_view name, bool value) {
   Set(name, std::int64_t{value ? 1 : 0});
 }
 
-std::string TableCursor::SqlValue(int column, const QueryResult::Value& value) const {
-  if (std::holds_alternative<std::monostate>(value)) return "null";
+SqlValue TableCursor::Bound(int column, const QueryResult::Value& value) const {
+  if (std::holds_alternative<std::monostate>(value)) return std::monostate{};
   if (data_.logical_[static_cast<std::size_t>(column)]) {
-    return std::string(StatementBool(QueryResult::ToBoolean(value)));
+    return std::int64_t{QueryResult::ToBoolean(value) ? 1 : 0};
   }
-  if (const auto* s = std::get_if<std::string>(&value)) return Quote(*s);
-  if (const auto* i = std::get_if<std::int64_t>(&value)) return std::to_string(*i);
-  return StatementReal(std::get<double>(value));
+  if (const auto* s = std::get_if<std::string>(&value)) return *s;
+  if (const auto* i = std::get_if<std::int64_t>(&value)) return *i;
+  return std::get<double>(value);
 }
 
 void TableCursor::Post() {
@@ -199,13 +198,16 @@ void TableCursor::Post() {
   if (state_ == State::kEdit) {
     key = Key();
     std::string sets;
+    std::vector<SqlValue> values;
     for (std::size_t c = 0; c < buffer_.size(); ++c) {
       if (!changed_[c]) continue;
       if (!sets.empty()) sets += ", ";
-      sets += data_.names_[c] + "=" + SqlValue(static_cast<int>(c), buffer_[c]);
+      sets += data_.names_[c] + "=?";
+      values.push_back(Bound(static_cast<int>(c), buffer_[c]));
     }
     if (!sets.empty()) {
-      db_->Exec("update " + table_ + " set " + sets + " where " + key_ + "=" + std::to_string(key));
+      values.emplace_back(key);
+      db_->Exec("update " + table_ + " set " + sets + " where " + key_ + "=?", values);
     }
     // Only a row that reached the table leaves the editing state; a failed statement keeps the
     // changes so the user can correct them or cancel. The key is unchanged, so only the row is
@@ -215,17 +217,19 @@ void TableCursor::Post() {
     return;
   }
   std::string columns;
-  std::string values;
+  std::string marks;
+  std::vector<SqlValue> values;
   for (std::size_t c = 0; c < buffer_.size(); ++c) {
     if (static_cast<int>(c) == keyColumn) continue;
     if (!columns.empty()) {
       columns += ", ";
-      values += ", ";
+      marks += ", ";
     }
     columns += data_.names_[c];
-    values += SqlValue(static_cast<int>(c), buffer_[c]);
+    marks += "?";
+    values.push_back(Bound(static_cast<int>(c), buffer_[c]));
   }
-  db_->Exec("insert into " + table_ + " (" + columns + ") values (" + values + ")");
+  db_->Exec("insert into " + table_ + " (" + columns + ") values (" + marks + ")", values);
   key = db_->LastInsertId();
   // The new row takes its place in the key order: the table is read again.
   state_ = State::kBrowse;
@@ -248,7 +252,7 @@ void TableCursor::Delete() {
   }
   state_ = State::kBrowse;
   if (data_.rows_.empty()) return;
-  db_->Exec("delete from " + table_ + " where " + key_ + "=" + std::to_string(Key()));
+  db_->Exec("delete from " + table_ + " where " + key_ + "=?", {Key()});
   data_.rows_.erase(data_.rows_.begin() + static_cast<std::ptrdiff_t>(row_));
   if (row_ >= data_.rows_.size() && row_ > 0) --row_;
   bof_ = row_ == 0;

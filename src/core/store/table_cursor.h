@@ -76,7 +76,7 @@ class TableCursor {
   int Column(std::string_view name) const;
   const QueryResult::Value& Field(std::string_view name) const;
   void Set(std::string_view name, QueryResult::Value value);
-  std::string SqlValue(int column, const QueryResult::Value& value) const;
+  SqlValue Bound(int column, const QueryResult::Value& value) const;
   void RequireActive() const;
 
   std::string table_;

@@ -83,7 +83,7 @@ struct Dataset {
 // Whether the disease has stored adjusted inputs for the sex.
 bool HasAdjustedInputs(TDataKavrel& data, std::int32_t inputId, int sex) {
   QueryResult& flags =
-      data.QueryDataset("select * from InputDiseases where InputId=" + std::to_string(inputId));
+      data.QueryDataset("select * from InputDiseases where InputId=?", {std::int64_t{inputId}});
   if (flags.RecordCount() == 0) return false;
   for (const auto& column : kProcessedFlagColumns[static_cast<std::size_t>(sex)]) {
     if (flags.AsBoolean(column)) return true;

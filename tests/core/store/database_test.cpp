@@ -6,6 +6,7 @@
 #include <iterator>
 #include <limits>
 #include <stdexcept>
+#include <variant>
 
 #include <gtest/gtest.h>
 
@@ -103,6 +104,30 @@ TEST(DatabaseTest, InsertRowStoresWhatTheStatementStores) {
   EXPECT_EQ(db.Query("select * from OutputIncidence").RecordCount(), 6);
   // A table that is not there fails as a statement does.
   EXPECT_THROW(db.InsertRow("NoSuchTable", {std::int64_t{1}}), DatabaseError);
+}
+
+// Values bound to placeholders are values whatever they hold: a name that reads as a statement
+// is stored and found as written, a real compares as the number it is, a null stays null, and a
+// logical column read back binds as the truth it holds.
+TEST(DatabaseTest, BoundValuesStayValues) {
+  TempDir dir;
+  auto db = Database::Open(dir.File("a.mdb"), true);
+  db.Exec("create table T (Name char(50), Level float, Flag logical, Note char(50))");
+  const std::string hostile = "x'); drop table T; --";
+  db.Exec("insert into T values (?, ?, ?, ?)", {hostile, 0.1, std::int64_t{1}, std::monostate{}});
+  db.Exec("insert into T values (?, ?, ?, ?)",
+          {std::string("Alzheimer's disease"), 0.2, std::int64_t{0}, std::string("yes")});
+  EXPECT_TRUE(db.HasTable("T"));
+  auto found = db.Query("select Level, Flag, Note from T where Name=?", {hostile});
+  ASSERT_EQ(found.RecordCount(), 1);
+  EXPECT_EQ(found.AsDouble(0), 0.1);
+  EXPECT_TRUE(found.AsBoolean(1));
+  EXPECT_TRUE(found.IsNull(2));
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(found.Bindable(2)));
+  EXPECT_EQ(std::get<std::int64_t>(found.Bindable(1)), 1);
+  // A real bound compares with the stored one as the same literal would.
+  EXPECT_EQ(db.Query("select Name from T where Level=?", {0.2}).AsText(0), "Alzheimer's disease");
+  EXPECT_EQ(db.Query("select count(*) from T where Note='yes'").AsInteger(0), 1);
 }
 
 TEST(DatabaseTest, EngineErrorsCarryTheEnginesMessage) {
