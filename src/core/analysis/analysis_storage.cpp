@@ -88,10 +88,9 @@ void ReplaceRunSeed(TDataKavrel& data, AnalysisSet set, const Tdisease& disease,
                    SeedKey(set, disease.InputId));
   if (seed == nullptr) return;
   Values row = Head(disease, sex);
-  row.insert(row.end(),
-             {std::string(SeedSetName(set)), std::int64_t{seed->Generator},
-              std::int64_t{seed->Seed}, std::int64_t{seed->Iterations},
-              std::int64_t{seed->FromFit ? 1 : 0}});
+  row.insert(row.end(), {std::string(SeedSetName(set)), std::int64_t{seed->Generator},
+                         std::int64_t{seed->Seed}, std::int64_t{seed->Iterations},
+                         std::int64_t{seed->FromFit ? 1 : 0}});
   data.Dataset().InsertRow(kSeedTable, row);
 }
 

@@ -278,9 +278,9 @@ void DiseaseStore::SaveInputRows(Tdisease& d, int v, int sex) {
   const auto& rows = d.InputRows[v][sex];
   Atomically(*this, [&] {
     for (const Tinputdat& row : rows) {
-      Data.Dataset().InsertRow(InputTable(v), {d.DiseaseName, std::int64_t{d.InputId}, SexText(sex),
-                                               std::int64_t{row.Lage}, std::int64_t{row.Hage},
-                                               row.Waarde});
+      Data.Dataset().InsertRow(InputTable(v),
+                               {d.DiseaseName, std::int64_t{d.InputId}, SexText(sex),
+                                std::int64_t{row.Lage}, std::int64_t{row.Hage}, row.Waarde});
     }
     WriteInputPrecision(Data.Dataset(), d.InputId, v, sex, PrecisionRows(rows));
     TableCursor& diseases = Data.KavrelTable1();
@@ -314,10 +314,10 @@ void DiseaseStore::LoadTrends(Tdisease& d, int sex) {
   d.TrendsOn = false;
   for (int h = 0; h < kTrendHazardCount; ++h) {
     d.Trends[h].Blocks.clear();
-    QueryResult& rows = Data.QueryDataset(
-        "select * from trends where InputId=?" + SexCondition(sex) +
-            " and VarName=? order by endt DESC",
-        {std::int64_t{d.InputId}, std::string(kTrendHazardNames[h])});
+    QueryResult& rows =
+        Data.QueryDataset("select * from trends where InputId=?" + SexCondition(sex) +
+                              " and VarName=? order by endt DESC",
+                          {std::int64_t{d.InputId}, std::string(kTrendHazardNames[h])});
     if (rows.RecordCount() > 0) d.TrendsOn = true;
     for (rows.First(); !rows.Eof(); rows.Next()) {
       Trendblok block;
@@ -476,10 +476,9 @@ DiseaseStore::SaveResultOutcome DiseaseStore::SaveResult(Tdisease& d, bool withO
   if (!checkedByCaller && !MayWriteWork(d, s, parts)) return SaveResultOutcome::kCancelled;
   // Whether a result is stored, as the file says now (the cursor may have been read before
   // another program saved one).
-  QueryResult flag =
-      Data.Dataset().Query(
-          "select " + std::string(kOutputFlagColumns[s]) + " from InputDiseases where InputId=?",
-          {std::int64_t{d.InputId}});
+  QueryResult flag = Data.Dataset().Query(
+      "select " + std::string(kOutputFlagColumns[s]) + " from InputDiseases where InputId=?",
+      {std::int64_t{d.InputId}});
   const bool stored =
       flag.RecordCount() > 0 ? flag.AsBoolean(0) : diseases.FieldBoolean(kOutputFlagColumns[s]);
   if (!stored) {

@@ -19,8 +19,9 @@ namespace {
 // A table that exists under any letter case: the older layouts were written by an engine that
 // ignored case, so their tables may be spelled either way.
 bool HasTableAnyCase(Database& db, std::string_view table) {
-  auto found = db.Query("select name from sqlite_master where type='table' and lower(name)=lower(?)",
-                        {std::string(table)});
+  auto found =
+      db.Query("select name from sqlite_master where type='table' and lower(name)=lower(?)",
+               {std::string(table)});
   return found.RecordCount() > 0;
 }
 
@@ -442,8 +443,8 @@ void TDataKavrel::UpgradeDataset() {
         continue;
       }
       ++highest;
-      auto rows =
-          data.Query("select Lage, Hage from StandardAgeSchedules where Name=? order by lage", {name});
+      auto rows = data.Query(
+          "select Lage, Hage from StandardAgeSchedules where Name=? order by lage", {name});
       for (rows.First(); !rows.Eof(); rows.Next()) {
         collection.InsertRow("StandardAgeSchedules",
                              {highest, name, rows.AsInteger(0), rows.AsInteger(1)});

@@ -99,8 +99,7 @@ std::optional<std::string> DatasetShapeProblem(Database& dataset, const std::str
   const std::string name = fs::path(file).filename().string();
   const auto columns = [&dataset](const std::string& table) {
     std::vector<std::string> found;
-    QueryResult rows =
-        dataset.Query("select * from pragma_table_info(?)", {table});
+    QueryResult rows = dataset.Query("select * from pragma_table_info(?)", {table});
     for (rows.First(); !rows.Eof(); rows.Next()) {
       std::string column = rows.AsText(1);
       for (char& c : column) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -412,8 +411,8 @@ bool SaveNewDataset(TDataKavrel& data, UserDialogs& dialogs, NewDatasetPage& pag
       throw;
     }
   }
-  InsertDataset(data, page.Name, page.File, page.ReadOnly, page.Country,
-                                      page.Continent, page.Region, page.HighestAge);
+  InsertDataset(data, page.Name, page.File, page.ReadOnly, page.Country, page.Continent,
+                page.Region, page.HighestAge);
   data.CompactDatabase(page.File);
   return true;
 }
@@ -452,8 +451,8 @@ bool SaveAddedDataset(TDataKavrel& data, UserDialogs& dialogs, AddDatasetPage& p
     return false;
   }
   page.HighestAge = highestAge;
-  InsertDataset(data, page.Name, page.File, page.ReadOnly, page.Country,
-                                      page.Continent, page.Region, highestAge);
+  InsertDataset(data, page.Name, page.File, page.ReadOnly, page.Country, page.Continent,
+                page.Region, highestAge);
   data.CompactDatabase(page.File);
   return true;
 }
