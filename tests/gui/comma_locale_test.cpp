@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <regex>
 
 #include <QAbstractButton>
@@ -47,7 +48,16 @@ std::string ReadAll(const std::string& file) {
 class CommaLocaleTest final : public QObject {
   Q_OBJECT
 
+  // The fresh installation every test starts on, with the program started and the example open.
+  std::unique_ptr<OpenedExample> example_;
+
  private slots:
+  void init() {
+    example_ = std::make_unique<OpenedExample>();
+    QVERIFY(example_->Open());
+  }
+  void cleanup() { example_.reset(); }
+
   void initTestCase() {
     before_ = QLocale();
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
@@ -56,8 +66,7 @@ class CommaLocaleTest final : public QObject {
 
   // The input editor shows what it read with a comma and saves what is typed either way.
   void inputEditorTypedAndSaved() {
-    OpenedExample example;
-    QVERIFY(example.Open());
+    OpenedExample& example = *example_;
     Program& p = example.p;
     TInputForm* form = p.form.InputForm();
     p.dialogs.Push(0);  // Incidence
@@ -85,8 +94,7 @@ class CommaLocaleTest final : public QObject {
 
   // The population window: mortality per 1000 typed with a comma, stored per person.
   void populationWindowTypedAndSaved() {
-    OpenedExample example;
-    QVERIFY(example.Open());
+    OpenedExample& example = *example_;
     Program& p = example.p;
     TPopInForm* form = p.form.PopulationForm();
     WhenShown(form, [&] {
@@ -106,8 +114,7 @@ class CommaLocaleTest final : public QObject {
 
   // The uncertainty settings: a parameter typed with a comma is taken, and shown so again.
   void analysisSettingsTakeACommaParameter() {
-    OpenedExample example;
-    QVERIFY(example.Open());
+    OpenedExample& example = *example_;
     Program& p = example.p;
     TProcessForm* process = p.form.ProcessForm();
     WhenShown(process, [&] {
@@ -139,8 +146,7 @@ class CommaLocaleTest final : public QObject {
   // Export from the window: spreadsheets hold numbers a machine reads whatever the locale; the
   // text file takes the locale's comma and then separates its fields with semicolons.
   void exportsForOtherPrograms() {
-    OpenedExample example;
-    QVERIFY(example.Open());
+    OpenedExample& example = *example_;
     Program& p = example.p;
     TProcessForm* process = p.form.ProcessForm();
     WhenShown(process, [&] {

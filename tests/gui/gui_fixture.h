@@ -33,7 +33,10 @@ namespace fs = std::filesystem;
 // the local collection and the example, no data settings yet (a first start).
 struct Installation {
   Installation() {
-    root = fs::temp_directory_path() / ("kavrel-gui-" + std::to_string(::getpid()));
+    // Each its own: a test may make one beside the fixture's.
+    static int made = 0;
+    root = fs::temp_directory_path() /
+           ("kavrel-gui-" + std::to_string(::getpid()) + "-" + std::to_string(++made));
     fs::remove_all(root);
     program = (root / "bin").string() + "/";
     install::BuildTemplates(program);

@@ -3,6 +3,8 @@
 
 #include "core/exchange/input_editor.h"
 
+#include <memory>
+
 #include <QAbstractButton>
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -58,7 +60,16 @@ double StoredValue(TDataKavrel& data, const char* sex, int lowAge) {
 class InputEditorTest final : public QObject {
   Q_OBJECT
 
+  // The fresh installation every test starts on, with the program started and the example open.
+  std::unique_ptr<OpenedExample> example_;
+
  private slots:
+  void init() {
+    example_ = std::make_unique<OpenedExample>();
+    QVERIFY(example_->Open());
+  }
+  void cleanup() { example_.reset(); }
+
   void gridModelIsSound() {
     TextGrid grid(3, 4);
     grid.SetCell(1, 0, "A");
@@ -103,8 +114,7 @@ class InputEditorTest final : public QObject {
     QCOMPARE(LocaleNumberText("1234.50"), QString("1,234.50"));
   }
   void editSaveAndTheFlags() {
-    OpenedExample example;
-    QVERIFY(example.Open());
+    OpenedExample& example = *example_;
     Program& p = example.p;
     QVERIFY(p.form.EditInputButton()->isEnabled());
     TInputForm* form = p.form.InputForm();
@@ -162,8 +172,7 @@ class InputEditorTest final : public QObject {
   // Closing with unsaved edits asks "Save changes to ...?"; each answer does what it says, and
   // nothing is asked when nothing changed.
   void closingWithUnsavedEditsAsks() {
-    OpenedExample example;
-    QVERIFY(example.Open());
+    OpenedExample& example = *example_;
     Program& p = example.p;
     TInputForm* form = p.form.InputForm();
     const auto edit = [&](const char* value) {
@@ -232,8 +241,7 @@ class InputEditorTest final : public QObject {
     QTimer::singleShot(0, &chooser, [&] { QTest::keyClick(&chooser, Qt::Key_Escape); });
     QCOMPARE(chooser.Choose(), -1);
 
-    OpenedExample example;
-    QVERIFY(example.Open());
+    OpenedExample& example = *example_;
     Program& p = example.p;
     TInputForm* form = p.form.InputForm();
     p.dialogs.Push(0);  // Incidence
@@ -272,8 +280,7 @@ class InputEditorTest final : public QObject {
   // grids, never carried to another variable; a value typed before the unit changes stays what
   // was meant.
   void ratesPerKeptPerVariable() {
-    OpenedExample example;
-    QVERIFY(example.Open());
+    OpenedExample& example = *example_;
     Program& p = example.p;
     TInputForm* form = p.form.InputForm();
     const auto open = [&](int variable, const std::function<void()>& body) {
@@ -309,8 +316,7 @@ class InputEditorTest final : public QObject {
   // In every grid window Enter moves to the next row and starts nothing; Escape closes the window,
   // without a question when nothing changed and with one when something did.
   void enterAndEscapeInTheGridWindows() {
-    OpenedExample example;
-    QVERIFY(example.Open());
+    OpenedExample& example = *example_;
     Program& p = example.p;
     struct Window {
       QDialog* dialog;
@@ -368,8 +374,7 @@ class InputEditorTest final : public QObject {
   }
 
   void pasteASpreadsheetBlockWithAgeLabels() {
-    OpenedExample example;
-    QVERIFY(example.Open());
+    OpenedExample& example = *example_;
     Program& p = example.p;
     TInputForm* form = p.form.InputForm();
     p.dialogs.Push(0);  // Incidence: 0-4, 5-9, ... for both sexes
@@ -437,8 +442,7 @@ class InputEditorTest final : public QObject {
   }
 
   void defineStorePasteAndCopy() {
-    OpenedExample example;
-    QVERIFY(example.Open());
+    OpenedExample& example = *example_;
     Program& p = example.p;
     TInputForm* form = p.form.InputForm();
     TAgegroupForm* ages = p.form.AgeGroupForm();

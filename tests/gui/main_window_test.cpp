@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include <QAction>
 #include <QCheckBox>
@@ -44,7 +45,16 @@ using gui_test::Program;
 class MainWindowTest final : public QObject {
   Q_OBJECT
 
+  // The fresh installation every test starts on, with the program started and the example open.
+  std::unique_ptr<OpenedExample> example_;
+
  private slots:
+  void init() {
+    example_ = std::make_unique<OpenedExample>();
+    QVERIFY(example_->Open());
+  }
+  void cleanup() { example_.reset(); }
+
   void firstStartAndTheThreeStates() {
     Installation installation;
     Program p(installation);
@@ -109,8 +119,7 @@ class MainWindowTest final : public QObject {
   }
 
   void navigateInsertEditDelete() {
-    OpenedExample example;
-    QVERIFY(example.Open());
+    OpenedExample& example = *example_;
     Program& p = example.p;
     QTest::mouseClick(p.form.NavigatorButton(2), Qt::LeftButton);  // next
     QCOMPARE(p.form.NameEdit()->text(), QString("Ischaemic heart disease"));
@@ -208,8 +217,7 @@ class MainWindowTest final : public QObject {
   // window showing the same data set; a failure keeps what was open; a new or added data set does
   // not close the one in use.
   void datasetCommandsKeepBothWindowsConsistent() {
-    OpenedExample example;
-    QVERIFY(example.Open());
+    OpenedExample& example = *example_;
     Program& p = example.p;
     const Installation& installation = example.installation;
     TDatasetForm* sets = p.form.DatasetForm();
@@ -356,8 +364,7 @@ class MainWindowTest final : public QObject {
   }
 
   void copyADisease() {
-    OpenedExample example;
-    QVERIFY(example.Open());
+    OpenedExample& example = *example_;
     Program& p = example.p;
     TCopyForm* copy = p.form.CopyForm();
     gui_test::WhenShown(copy, [&] {

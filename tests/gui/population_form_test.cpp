@@ -2,6 +2,8 @@
 
 #include "gui/exchange/population_form.h"
 
+#include <memory>
+
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QComboBox>
@@ -30,10 +32,18 @@ using gui_test::WhenShown;
 class PopulationFormTest final : public QObject {
   Q_OBJECT
 
+  // The fresh installation every test starts on, with the program started and the example open.
+  std::unique_ptr<OpenedExample> example_;
+
  private slots:
+  void init() {
+    example_ = std::make_unique<OpenedExample>();
+    QVERIFY(example_->Open());
+  }
+  void cleanup() { example_.reset(); }
+
   void mortalityViewsEditAndSave() {
-    OpenedExample example;
-    QVERIFY(example.Open());
+    OpenedExample& example = *example_;
     Program& p = example.p;
     TPopInForm* form = p.form.PopulationForm();
     const double before = p.form.Model().Population.AllCauseMortality[kMales][0];
@@ -70,8 +80,7 @@ class PopulationFormTest final : public QObject {
   }
 
   void populationNumbersAndUnsavedChanges() {
-    OpenedExample example;
-    QVERIFY(example.Open());
+    OpenedExample& example = *example_;
     Program& p = example.p;
     TPopInForm* form = p.form.PopulationForm();
     const double before = p.form.Model().Population.PopulationNumbers[kFemales][3];
@@ -115,8 +124,7 @@ class PopulationFormTest final : public QObject {
   }
 
   void standardAgePatterns() {
-    OpenedExample example;
-    QVERIFY(example.Open());
+    OpenedExample& example = *example_;
     Program& p = example.p;
     TAgePatForm* patterns = p.form.PatternForm();
     TAgegroupForm* ages = p.form.AgeGroupForm();
@@ -156,8 +164,7 @@ class PopulationFormTest final : public QObject {
   // The windows that hold edits ask on closing exactly when something would be lost, and each
   // answer does what it says.
   void closingQuestionsOfPatternsAndAgeGroups() {
-    OpenedExample example;
-    QVERIFY(example.Open());
+    OpenedExample& example = *example_;
     Program& p = example.p;
     TAgePatForm* patterns = p.form.PatternForm();
     TAgegroupForm* ages = p.form.AgeGroupForm();

@@ -3,6 +3,7 @@
 #include "gui/shell/process_form.h"
 
 #include <fstream>
+#include <memory>
 #include <thread>
 
 #include <QAbstractButton>
@@ -90,10 +91,18 @@ int CountPages(const std::string& pdf) {
 class ProcessFormTest final : public QObject {
   Q_OBJECT
 
+  // The fresh installation every test starts on, with the program started and the example open.
+  std::unique_ptr<OpenedExample> example_;
+
  private slots:
+  void init() {
+    example_ = std::make_unique<OpenedExample>();
+    QVERIFY(example_->Open());
+  }
+  void cleanup() { example_.reset(); }
+
   void calculateTableAndSave() {
-    OpenedExample example;
-    QVERIFY(example.Open());
+    OpenedExample& example = *example_;
     Program& p = example.p;
     const Installation& installation = example.installation;
     QVERIFY(p.form.StartProcessButton()->isEnabled());
@@ -276,7 +285,7 @@ class ProcessFormTest final : public QObject {
   // A table wider than a landscape page (seven outputs, each with its limits) prints every
   // column: its parts continue on further pages, the age column repeated.
   void wideTablePrintsOverPages() {
-    Installation installation;
+    const Installation& installation = example_->installation;
     TTableForm table(
         "Males, Disease: Asthma",
         [](const TableRequest&) {
@@ -315,7 +324,7 @@ class ProcessFormTest final : public QObject {
   }
 
   void resultTableOptionsStoreAndPrint() {
-    Installation installation;
+    const Installation& installation = example_->installation;
     std::vector<TableRequest> requests;
     ViewOptionsState view;
     view.HazardsOutput = true;
@@ -460,7 +469,7 @@ class ProcessFormTest final : public QObject {
   }
 
   void graphSavedAsPicture() {
-    Installation installation;
+    const Installation& installation = example_->installation;
     Series values{};
     for (int a = 0; a <= 100; ++a) values[a] = 0.001 * a;
     TGrafForm graph(100);
@@ -529,8 +538,7 @@ class ProcessFormTest final : public QObject {
   }
 
   void trendsSetInTheTrendWindow() {
-    OpenedExample example;
-    QVERIFY(example.Open());
+    OpenedExample& example = *example_;
     Program& p = example.p;
     TProcessForm* form = p.form.ProcessForm();
     WhenShown(form, [&] {
@@ -596,8 +604,7 @@ class ProcessFormTest final : public QObject {
   }
 
   void calculationAndSimplexOptions() {
-    OpenedExample example;
-    QVERIFY(example.Open());
+    OpenedExample& example = *example_;
     Program& p = example.p;
     MainWindowModel& model = p.form.Model();
     TCalcOpForm* options = p.form.CalcOptionsForm();
@@ -650,8 +657,7 @@ class ProcessFormTest final : public QObject {
   }
 
   void preferenceSets() {
-    OpenedExample example;
-    QVERIFY(example.Open());
+    OpenedExample& example = *example_;
     Program& p = example.p;
     MainWindowModel& model = p.form.Model();
     TSetprefForm* preferences = p.form.PreferencesForm();
@@ -691,8 +697,7 @@ class ProcessFormTest final : public QObject {
   }
 
   void graphAndTableOptions() {
-    OpenedExample example;
-    QVERIFY(example.Open());
+    OpenedExample& example = *example_;
     Program& p = example.p;
     MainWindowModel& model = p.form.Model();
     TViewOpForm* view = p.form.ViewOptionsForm();
@@ -728,8 +733,7 @@ class ProcessFormTest final : public QObject {
   }
 
   void ageScheduleWindow() {
-    OpenedExample example;
-    QVERIFY(example.Open());
+    OpenedExample& example = *example_;
     Program& p = example.p;
     TProcessForm* form = p.form.ProcessForm();
     WhenShown(form, [&] {
@@ -801,8 +805,7 @@ class ProcessFormTest final : public QObject {
   }
 
   void sensitivityAndUncertainty() {
-    OpenedExample example;
-    QVERIFY(example.Open());
+    OpenedExample& example = *example_;
     Program& p = example.p;
     TProcessForm* form = p.form.ProcessForm();
     WhenShown(form, [&] {
@@ -960,8 +963,7 @@ class ProcessFormTest final : public QObject {
   // stores nothing, the window stays usable and a second run completes. Log lines added by a
   // worker reach the messages window on the window's thread.
   void analysisCancelledAndRedone() {
-    OpenedExample example;
-    QVERIFY(example.Open());
+    OpenedExample& example = *example_;
     Program& p = example.p;
     TProcessForm* form = p.form.ProcessForm();
     WhenShown(form, [&] {
@@ -1033,8 +1035,7 @@ class ProcessFormTest final : public QObject {
   // An option window's values stay over a data set's reopening; a disease's stored options come
   // back when its processing starts.
   void optionsThatStay() {
-    OpenedExample example;
-    QVERIFY(example.Open());
+    OpenedExample& example = *example_;
     Program& p = example.p;
     MainWindowModel& model = p.form.Model();
     TCalcOpForm* options = p.form.CalcOptionsForm();
@@ -1059,8 +1060,7 @@ class ProcessFormTest final : public QObject {
   // A disease without stored options: the window (with a fresh installation's options) and the
   // command-line tool calculate the same numbers.
   void windowAndCommandLineAgree() {
-    OpenedExample example;
-    QVERIFY(example.Open());
+    OpenedExample& example = *example_;
     Program& p = example.p;
     const Installation& installation = example.installation;
     const std::string file = (installation.root / "KavrelData" / "data" / "Example.mdb").string();
@@ -1095,8 +1095,7 @@ class ProcessFormTest final : public QObject {
   // Ischaemic heart disease (prevalence, mortality, remission) with mortality ignored: nothing
   // determines case fatality, so the fit is refused with the reason instead of running.
   void undeterminedFitIsRefused() {
-    OpenedExample example;
-    QVERIFY(example.Open());
+    OpenedExample& example = *example_;
     Program& p = example.p;
     QVERIFY(p.data.KavrelTable1().Locate("DiseaseName", "Ischaemic heart disease"));
     TProcessForm* form = p.form.ProcessForm();
@@ -1111,8 +1110,7 @@ class ProcessFormTest final : public QObject {
 
   // Closing with a calculated, unsaved result asks; after "Save result" nothing is asked.
   void closingWithAnUnsavedResultAsks() {
-    OpenedExample example;
-    QVERIFY(example.Open());
+    OpenedExample& example = *example_;
     Program& p = example.p;
     TProcessForm* form = p.form.ProcessForm();
     const QString question("The result of Asthma for Males has not been saved. Save it?");
@@ -1152,8 +1150,7 @@ class ProcessFormTest final : public QObject {
   }
 
   void insufficientInputIsRefused() {
-    OpenedExample example;
-    QVERIFY(example.Open());
+    OpenedExample& example = *example_;
     Program& p = example.p;
     // A new disease has no input at all.
     p.form.InsertDisease();
@@ -1170,8 +1167,7 @@ class ProcessFormTest final : public QObject {
   // The pop-up menu's "Show notes" shows and closes the notes, with a check mark while they are
   // shown.
   void showNotesFromThePopupMenu() {
-    OpenedExample example;
-    QVERIFY(example.Open());
+    OpenedExample& example = *example_;
     Program& p = example.p;
     TProcessForm* form = p.form.ProcessForm();
     WhenShown(form, [&] {

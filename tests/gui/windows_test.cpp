@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <regex>
 #include <set>
 #include <vector>
@@ -119,10 +120,18 @@ QString Clashes(QWidget* window) {
 class WindowsTest final : public QObject {
   Q_OBJECT
 
+  // The fresh installation every test starts on, with the program started and the example open.
+  std::unique_ptr<OpenedExample> example_;
+
  private slots:
+  void init() {
+    example_ = std::make_unique<OpenedExample>();
+    QVERIFY(example_->Open());
+  }
+  void cleanup() { example_.reset(); }
+
   void everyWindowHasHelpAndUniqueMnemonics() {
-    OpenedExample example;
-    QVERIFY(example.Open());
+    OpenedExample& example = *example_;
     Program& p = example.p;
     TMainForm& f = p.form;
 
@@ -294,8 +303,7 @@ class WindowsTest final : public QObject {
 
   // Over a modal window the help opens in front of it and can be used while it stays open.
   void helpOverAModalWindow() {
-    OpenedExample example;
-    QVERIFY(example.Open());
+    OpenedExample& example = *example_;
     Program& p = example.p;
     TCalcOpForm* options = p.form.CalcOptionsForm();
     bool checked = false;
@@ -315,8 +323,7 @@ class WindowsTest final : public QObject {
   // A maximum the calculation would refuse keeps the options window open on its field, with the
   // message the calculation gives; a valid one lets it close.
   void optionsWindowChecksTheMaximaOnClosing() {
-    OpenedExample example;
-    QVERIFY(example.Open());
+    OpenedExample& example = *example_;
     Program& p = example.p;
     TCalcOpForm* options = p.form.CalcOptionsForm();
     bool checked = false;
@@ -406,8 +413,7 @@ class WindowsTest final : public QObject {
   }
   // The smooth-and-fit "Age range" lies within the open data set's ages.
   void fitAgeRangeFollowsTheHighestAge() {
-    OpenedExample example;
-    QVERIFY(example.Open());
+    OpenedExample& example = *example_;
     TFitOpForm* form = example.p.form.FitOptionsForm();
     form->Show();
     QGroupBox* range = nullptr;
@@ -439,8 +445,7 @@ class WindowsTest final : public QObject {
   void optionsWindowInADecimalCommaLocale() {
     const QLocale before;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    OpenedExample example;
-    QVERIFY(example.Open());
+    OpenedExample& example = *example_;
     Program& p = example.p;
     TCalcOpForm* options = p.form.CalcOptionsForm();
     bool checked = false;
