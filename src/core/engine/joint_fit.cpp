@@ -881,23 +881,14 @@ OutputIntervals IntervalsOfFit(ceres::Problem& problem, const AllAgesProblem& fu
   return intervals;
 }
 
-}  // namespace
-
-bool FitAllAges(Tfitter& fit, UserDialogs& dialogs) {
-  const CalcOptions& options = fit.Options();
-  const ModelEnvironment& env = fit.Environment();
+// The input groups the fit reproduces, each a residual: its mean over the group's ages (weighted
+// by the persons), its weight and its precision. A hazard given exactly is what the model uses:
+// its own input weighs nothing.
+std::vector<GroupTerm> InputTerms(const Tfitter& fit, const Series* persons) {
   const Tdisease& d = fit.Disease();
   const PerVariableAndSex<Series>& inputs = fit.Problem().Inputs;
-  // The calculation checks the options before it starts; a caller of this alone is told too.
-  if (!options.SmoothnessAutomatic &&
-      (options.SmoothnessUnreadable || !(options.FitSmoothness >= 0.0))) {
-    dialogs.ShowError(kSmoothnessRefusal);
-    return false;
-  }
-  if (fit.ParamCount == 0) return true;
   const int s = fit.Sex();
-  const int maxAge = env.MaxAge;
-  const Series* persons = env.PopulationNumbers != nullptr ? &(*env.PopulationNumbers)[s] : nullptr;
+  const int maxAge = fit.Environment().MaxAge;
   std::vector<GroupTerm> terms;
   for (int v = 0; v < kVariableCount; ++v) {
     if (!fit.Available[v][s] || fit.Weights[s][v] <= 0.0) continue;
@@ -920,7 +911,11 @@ bool FitAllAges(Tfitter& fit, UserDialogs& dialogs) {
       terms.push_back(term);
     }
   }
-  if (terms.empty()) return true;
+  return terms;
+}
+
+// The ages of the knots the log-hazards run through.
+std::vector<int> PlaceKnots(const std::vector<GroupTerm>& terms, int maxAge) {
   // Knots every five years; every year below five where inputs are given for single years there
   // (the hazards of the youngest ages change fastest).
   std::vector<int> knots;
@@ -934,7 +929,11 @@ bool FitAllAges(Tfitter& fit, UserDialogs& dialogs) {
     }
   }
   knots.push_back(maxAge);
-  const bool automatic = options.SmoothnessAutomatic;
+  return knots;
+}
+
+// The significant digits of the plain figures.
+int PrintedDigits(const Tdisease& d, int s) {
   // The digits the plain figures were printed with: those of the most precise one (a table is
   // printed to one precision; a figure that ends in zeros shows fewer).
   int digits = 1;
@@ -945,6 +944,12 @@ bool FitAllAges(Tfitter& fit, UserDialogs& dialogs) {
     }
   }
   digits = std::min(digits, kMostDigits);
+  return digits;
+}
+
+// The plain figures' residuals scaled to their evidence: by the ages each stands for and, for the
+// automatic smoothness, by its rounding.
+void WeighPlainFigures(std::vector<GroupTerm>& terms, int digits, bool automatic) {
   // A zero is printed without a relative rounding of its own: its miss (a thousand times the
   // output, as a relative miss) is measured in the typical figure's rounding.
   std::vector<double> roundings;
@@ -973,8 +978,12 @@ bool FitAllAges(Tfitter& fit, UserDialogs& dialogs) {
                    (term.Input > 0.0 ? RelativeRounding(term.Input, digits) : typicalRounding);
     }
   }
+}
 
-  double smoothness = automatic ? 0.0 : options.FitSmoothness;
+// Which searched hazards pay for their slope as well (1) and which do not (0).
+std::vector<char> LevelledHazards(const Tfitter& fit, const std::vector<GroupTerm>& terms,
+                                  int maxAge, bool automatic) {
+  const Tdisease& d = fit.Disease();
   // A hazard whose own input tells nothing of its course with age (one figure for all ages or
   // for half of them, as summaries give a remission or case fatality) also pays a little for its
   // slope: where the other inputs leave its tilt open, it stays level rather than trading a tilt
@@ -990,6 +999,11 @@ bool FitAllAges(Tfitter& fit, UserDialogs& dialogs) {
     });
     level[static_cast<std::size_t>(k)] = given && wide && automatic ? 1 : 0;
   }
+  return level;
+}
+
+// The scale of the share diseased at birth when the fit chooses it; 0 when it does not.
+double BirthScaleOf(const CalcOptions& options, const std::vector<GroupTerm>& terms) {
   // With prevalence at birth, the share diseased at birth is whatever reproduces the prevalence
   // groups with the rest: the spread input's value at age 0 (from a group of several years) is
   // only where it starts. Given for age 0 alone, it is what the model uses.
@@ -1001,10 +1015,18 @@ bool FitAllAges(Tfitter& fit, UserDialogs& dialogs) {
       }
     }
   }
-  const bool birth = birthScale > 0.0;
-  auto* problemFunction = new AllAgesProblem(fit, env, knots, terms, smoothness, level, birthScale);
+  return birthScale;
+}
+
+// Where the solver starts: the log-hazards the fit per age group found at the knots, inside their
+// bounds, and the share diseased at birth.
+std::vector<double> StartingPoint(const Tfitter& fit, const std::vector<int>& knots,
+                                  const AllAgesProblem& function, double birthScale) {
+  const int s = fit.Sex();
   const int n = static_cast<int>(knots.size());
-  const int parameterCount = problemFunction->ParameterCount();
+  const int parameterCount = function.ParameterCount();
+  const bool birth = birthScale > 0.0;
+  const AllAgesProblem* problemFunction = &function;
   std::vector<double> p(static_cast<std::size_t>(parameterCount));
   for (int k = 0; k < fit.ParamCount; ++k) {
     const Series& hazard = fit.Model[fit.ParamVar[k]][s];
@@ -1019,12 +1041,15 @@ bool FitAllAges(Tfitter& fit, UserDialogs& dialogs) {
   }
   if (birth)
     p[static_cast<std::size_t>(problemFunction->BirthIndex())] = fit.BirthPrevalence / birthScale;
-  auto* cost = new ceres::DynamicNumericDiffCostFunction<AllAgesProblem, ceres::FORWARD>(
-      problemFunction, ceres::TAKE_OWNERSHIP);
-  cost->AddParameterBlock(parameterCount);
-  cost->SetNumResiduals(problemFunction->ResidualCount());
-  ceres::Problem problem;
-  problem.AddResidualBlock(cost, nullptr, p.data());
+  return p;
+}
+
+// The parameters' bounds: a log-hazard between the lowest one and ten times its maximum; the
+// share diseased at birth between 0 and 1.
+void BoundParameters(ceres::Problem& problem, std::vector<double>& p, const Tfitter& fit, int n,
+                     const AllAgesProblem& function, double birthScale) {
+  const bool birth = birthScale > 0.0;
+  const AllAgesProblem* problemFunction = &function;
   if (birth) {
     problem.SetParameterLowerBound(p.data(), problemFunction->BirthIndex(), 0.0);
     problem.SetParameterUpperBound(p.data(), problemFunction->BirthIndex(), 1.0 / birthScale);
@@ -1040,6 +1065,10 @@ bool FitAllAges(Tfitter& fit, UserDialogs& dialogs) {
                                      std::max(ceiling, kLowestLogHazard + 1.0));
     }
   }
+}
+
+// The solver's settings of the final fit.
+ceres::Solver::Options FinalSolverOptions() {
   ceres::Solver::Options solverOptions;
   solverOptions.minimizer_type = ceres::TRUST_REGION;
   solverOptions.trust_region_strategy_type = ceres::LEVENBERG_MARQUARDT;
@@ -1051,156 +1080,198 @@ bool FitAllAges(Tfitter& fit, UserDialogs& dialogs) {
   solverOptions.parameter_tolerance = 1e-6;
   solverOptions.logging_type = ceres::SILENT;
   solverOptions.minimizer_progress_to_stdout = false;
-  // A remission or case fatality given as 0 at every age without precision (a chronic disease, a
-  // harmless one): what it says, not a plain figure the fit reproduces within its digits.
-  const auto zeroEverywhere = [&](int v) {
-    if ((v != kRemission && v != kCaseFatality) || !d.InputPresent[v][s]) return false;
-    const auto& rows = d.InputRows[v][s];
-    return !rows.empty() && std::all_of(rows.begin(), rows.end(), [](const Tinputdat& row) {
-      return row.Waarde == 0.0 && !row.Precision.Known();
-    });
-  };
-  ceres::Solver::Summary summary;
-  const auto solve = [&] {
-    problemFunction->SetSmoothness(smoothness);
-    ceres::Solve(solverOptions, &problem, &summary);
-  };
-  if (!automatic) {
-    solve();
-  } else {
-    // Each hazard's smoothness and the plain figures' error with the best restricted likelihood,
-    // by performance iteration: fit, linearise at the fit, choose them on the linearised problem
-    // (cheap: no model runs), fit again from there, until the choice settles. The fits on the way
-    // stop earlier than the final one.
-    std::vector<Eigen::MatrixXd> penalties;
-    std::vector<int> ranks;
-    for (int k = 0; k < fit.ParamCount; ++k) {
-      penalties.push_back(problemFunction->PenaltyMatrix(k));
-      ranks.push_back(problemFunction->PenaltyRank(k));
-    }
-    double variance = 1.0;
-    problemFunction->SetPlainScale(1.0);
-    smoothness = [&] {
-      const Linearised lin = Linearise(problem, problemFunction->DataCount(), parameterCount);
-      const double data = lin.JtJ.trace();
-      return data > 0.0 ? data / problemFunction->PenaltyMatrix().trace() : 1.0;
-    }();
-    std::vector<double> each(static_cast<std::size_t>(fit.ParamCount), smoothness);
+  return solverOptions;
+}
+
+// A remission or case fatality given as 0 at every age without precision (a chronic disease, a
+// harmless one): what it says, not a plain figure the fit reproduces within its digits.
+bool ZeroEverywhere(const Tdisease& d, int s, int v) {
+  if ((v != kRemission && v != kCaseFatality) || !d.InputPresent[v][s]) return false;
+  const auto& rows = d.InputRows[v][s];
+  return !rows.empty() && std::all_of(rows.begin(), rows.end(), [](const Tinputdat& row) {
+    return row.Waarde == 0.0 && !row.Precision.Known();
+  });
+}
+
+// The problem over all ages as the solver works on it: the parameters (which the problem holds by
+// their address), the solver's settings and its last summary.
+struct AllAgesSolve {
+  AllAgesProblem& Function;
+  ceres::Problem& Problem;
+  std::vector<double>& P;
+  int ParameterCount;
+  ceres::Solver::Options Options;
+  ceres::Solver::Summary Summary;
+};
+
+// Every input with its precision: one smoothness for all, from smooth to rough two decades at a
+// time, each fit started from the last and scored at its own fit; then a decade and half a decade
+// either side of the best. The best fit found is left in the parameters, its smoothness in each.
+void SearchOneSmoothness(AllAgesSolve& solve, const std::vector<Eigen::MatrixXd>& penalties,
+                         const std::vector<int>& ranks, double scale, std::vector<double>& each) {
+  AllAgesProblem* problemFunction = &solve.Function;
+  ceres::Problem& problem = solve.Problem;
+  std::vector<double>& p = solve.P;
+  const int parameterCount = solve.ParameterCount;
+  ceres::Solver::Options& solverOptions = solve.Options;
+  ceres::Solver::Summary& summary = solve.Summary;
+  // Every input with its precision: one smoothness for all, from smooth to rough two decades
+  // at a time, each fit started from the last and scored at its own fit; then a decade and
+  // half a decade either side of the best. The best fit found is the result.
+  double bestScore = std::numeric_limits<double>::infinity();
+  double bestSmoothness = scale;
+  std::vector<double> bestP = p;
+  const auto tryAt = [&](double lambda) {
+    std::fill(each.begin(), each.end(), lambda);
     problemFunction->SetSmoothness(each);
-    const ceres::Solver::Options finalOptions = solverOptions;
-    const bool plain = std::any_of(terms.begin(), terms.end(), [](const GroupTerm& t) {
-      return !t.Precision.Known() && t.Root > 0.0;
-    });
-    if (!plain) {
-      // Every input with its precision: one smoothness for all, from smooth to rough two decades
-      // at a time, each fit started from the last and scored at its own fit; then a decade and
-      // half a decade either side of the best. The best fit found is the result.
-      const double scale = smoothness;
-      double bestScore = std::numeric_limits<double>::infinity();
-      double bestSmoothness = scale;
-      std::vector<double> bestP = p;
-      const auto tryAt = [&](double lambda) {
-        std::fill(each.begin(), each.end(), lambda);
-        problemFunction->SetSmoothness(each);
-        ceres::Solve(solverOptions, &problem, &summary);
-        const SplitLinearisation lin = LineariseByKind(problem, *problemFunction, parameterCount);
-        const double value =
-            RestrictedLikelihood(lin, penalties, ranks,
-                                 Eigen::Map<const Eigen::VectorXd>(p.data(), p.size()))
-                .ScoreOf(each, 1.0, false);
-        if (value < bestScore) {
-          bestScore = value;
-          bestSmoothness = lambda;
-          bestP = p;
-        }
-      };
-      solverOptions.function_tolerance = 1e-4;
-      solverOptions.parameter_tolerance = 1e-4;
-      solverOptions.max_num_iterations = 30;
-      for (int step = 4; step >= -10; step -= 2) tryAt(scale * std::pow(10.0, step));
-      for (const double factor : {10.0, std::sqrt(10.0)}) {
-        const double centre = bestSmoothness;
-        for (const double side : {factor, 1.0 / factor}) {
-          p = bestP;
-          tryAt(centre * side);
-        }
-      }
-      p = bestP;
-      std::fill(each.begin(), each.end(), bestSmoothness);
-      problemFunction->SetSmoothness(each);
-    }
-    solverOptions.function_tolerance = 1e-5;
-    solverOptions.parameter_tolerance = 1e-5;
-    solverOptions.max_num_iterations = 50;
-    if (plain) ceres::Solve(solverOptions, &problem, &summary);
-    // Each state fitted is scored at its own fit; should the choice swing between two states
-    // rather than settle, the best scored is kept.
-    struct State {
-      double Score = std::numeric_limits<double>::infinity();
-      std::vector<double> Smoothness;
-      double Variance = 1.0;
-      std::vector<double> P;
-    } best;
-    int worse = 0;
-    for (int round = 0; plain; ++round) {
-      const SplitLinearisation lin = LineariseByKind(problem, *problemFunction, parameterCount);
-      RestrictedLikelihood likelihood(lin, penalties, ranks,
-                                      Eigen::Map<const Eigen::VectorXd>(p.data(), p.size()));
-      const double current = likelihood.ScoreOf(each, variance, true);
-      if (current < best.Score) {
-        best = {current, each, variance, p};
-        worse = 0;
-      } else if (++worse == 2) {
-        break;  // swinging, not settling: the best state stands
-      }
-      std::vector<double> chosen = each;
-      double chosenVariance = variance;
-      if (round == 8 ||
-          !likelihood.Choose(chosen, chosenVariance, likelihood.ScaleEstimable(), round == 0)) {
-        break;
-      }
-      bool settled = std::fabs(std::log(chosenVariance / variance)) < 0.2;
-      for (std::size_t k = 0; k < each.size(); ++k) {
-        settled = settled && std::fabs(std::log(chosen[k] / each[k])) < 0.2;
-      }
-      if (settled && round > 0) break;
-      each = chosen;
-      if (likelihood.HasPlain()) variance = chosenVariance;
-      problemFunction->SetSmoothness(each);
-      problemFunction->SetPlainScale(std::sqrt(variance));
-      ceres::Solve(solverOptions, &problem, &summary);
-    }
-    if (!best.P.empty()) {
-      each = best.Smoothness;
-      variance = best.Variance;
-      p = best.P;
-      problemFunction->SetSmoothness(each);
-      problemFunction->SetPlainScale(std::sqrt(variance));
-    }
-    solverOptions = finalOptions;
-    // Plain figures are known to their rounding at best: a change of a hundred-thousandth in the
-    // cost is below anything they can tell.
-    if (plain) solverOptions.function_tolerance = 1e-5;
     ceres::Solve(solverOptions, &problem, &summary);
-    // One figure for the report: the geometric mean of the hazards' smoothness.
-    double logSum = 0.0;
-    for (const double value : each) logSum += std::log(value);
-    smoothness = std::exp(logSum / static_cast<double>(each.size()));
-    // The typical plain figure's error: the middle one's.
-    std::vector<double> roots;
-    for (const GroupTerm& term : terms) {
-      if (!term.Precision.Known() && term.Root > 0.0 && !zeroEverywhere(term.Variable)) {
-        roots.push_back(term.Root);
-      }
+    const SplitLinearisation lin = LineariseByKind(problem, *problemFunction, parameterCount);
+    const double value = RestrictedLikelihood(lin, penalties, ranks,
+                                              Eigen::Map<const Eigen::VectorXd>(p.data(), p.size()))
+                             .ScoreOf(each, 1.0, false);
+    if (value < bestScore) {
+      bestScore = value;
+      bestSmoothness = lambda;
+      bestP = p;
     }
-    if (!roots.empty()) {
-      std::nth_element(roots.begin(), roots.begin() + static_cast<std::ptrdiff_t>(roots.size() / 2),
-                       roots.end());
-      fit.PlainError = std::sqrt(variance) / roots[roots.size() / 2];
+  };
+  solverOptions.function_tolerance = 1e-4;
+  solverOptions.parameter_tolerance = 1e-4;
+  solverOptions.max_num_iterations = 30;
+  for (int step = 4; step >= -10; step -= 2) tryAt(scale * std::pow(10.0, step));
+  for (const double factor : {10.0, std::sqrt(10.0)}) {
+    const double centre = bestSmoothness;
+    for (const double side : {factor, 1.0 / factor}) {
+      p = bestP;
+      tryAt(centre * side);
     }
   }
-  fit.ChosenSmoothness = smoothness;
-  // fit.Intervals are claimed only where every input that bears on the fitted hazards says how
+  p = bestP;
+  std::fill(each.begin(), each.end(), bestSmoothness);
+  problemFunction->SetSmoothness(each);
+}
+
+// The automatic smoothness of each hazard and the plain figures' error (into fit.PlainError),
+// solved at them; the one smoothness the report gives (the geometric mean).
+double AutomaticSmoothness(AllAgesSolve& solve, Tfitter& fit, const std::vector<GroupTerm>& terms) {
+  AllAgesProblem* problemFunction = &solve.Function;
+  ceres::Problem& problem = solve.Problem;
+  std::vector<double>& p = solve.P;
+  const int parameterCount = solve.ParameterCount;
+  ceres::Solver::Options& solverOptions = solve.Options;
+  ceres::Solver::Summary& summary = solve.Summary;
+  const auto zeroEverywhere = [&](int v) { return ZeroEverywhere(fit.Disease(), fit.Sex(), v); };
+  double smoothness = 0.0;
+  // Each hazard's smoothness and the plain figures' error with the best restricted likelihood,
+  // by performance iteration: fit, linearise at the fit, choose them on the linearised problem
+  // (cheap: no model runs), fit again from there, until the choice settles. The fits on the way
+  // stop earlier than the final one.
+  std::vector<Eigen::MatrixXd> penalties;
+  std::vector<int> ranks;
+  for (int k = 0; k < fit.ParamCount; ++k) {
+    penalties.push_back(problemFunction->PenaltyMatrix(k));
+    ranks.push_back(problemFunction->PenaltyRank(k));
+  }
+  double variance = 1.0;
+  problemFunction->SetPlainScale(1.0);
+  smoothness = [&] {
+    const Linearised lin = Linearise(problem, problemFunction->DataCount(), parameterCount);
+    const double data = lin.JtJ.trace();
+    return data > 0.0 ? data / problemFunction->PenaltyMatrix().trace() : 1.0;
+  }();
+  std::vector<double> each(static_cast<std::size_t>(fit.ParamCount), smoothness);
+  problemFunction->SetSmoothness(each);
+  const ceres::Solver::Options finalOptions = solverOptions;
+  const bool plain = std::any_of(terms.begin(), terms.end(), [](const GroupTerm& t) {
+    return !t.Precision.Known() && t.Root > 0.0;
+  });
+  if (!plain) {
+    SearchOneSmoothness(solve, penalties, ranks, smoothness, each);
+  }
+  solverOptions.function_tolerance = 1e-5;
+  solverOptions.parameter_tolerance = 1e-5;
+  solverOptions.max_num_iterations = 50;
+  if (plain) ceres::Solve(solverOptions, &problem, &summary);
+  // Each state fitted is scored at its own fit; should the choice swing between two states
+  // rather than settle, the best scored is kept.
+  struct State {
+    double Score = std::numeric_limits<double>::infinity();
+    std::vector<double> Smoothness;
+    double Variance = 1.0;
+    std::vector<double> P;
+  } best;
+  int worse = 0;
+  for (int round = 0; plain; ++round) {
+    const SplitLinearisation lin = LineariseByKind(problem, *problemFunction, parameterCount);
+    RestrictedLikelihood likelihood(lin, penalties, ranks,
+                                    Eigen::Map<const Eigen::VectorXd>(p.data(), p.size()));
+    const double current = likelihood.ScoreOf(each, variance, true);
+    if (current < best.Score) {
+      best = {current, each, variance, p};
+      worse = 0;
+    } else if (++worse == 2) {
+      break;  // swinging, not settling: the best state stands
+    }
+    std::vector<double> chosen = each;
+    double chosenVariance = variance;
+    if (round == 8 ||
+        !likelihood.Choose(chosen, chosenVariance, likelihood.ScaleEstimable(), round == 0)) {
+      break;
+    }
+    bool settled = std::fabs(std::log(chosenVariance / variance)) < 0.2;
+    for (std::size_t k = 0; k < each.size(); ++k) {
+      settled = settled && std::fabs(std::log(chosen[k] / each[k])) < 0.2;
+    }
+    if (settled && round > 0) break;
+    each = chosen;
+    if (likelihood.HasPlain()) variance = chosenVariance;
+    problemFunction->SetSmoothness(each);
+    problemFunction->SetPlainScale(std::sqrt(variance));
+    ceres::Solve(solverOptions, &problem, &summary);
+  }
+  if (!best.P.empty()) {
+    each = best.Smoothness;
+    variance = best.Variance;
+    p = best.P;
+    problemFunction->SetSmoothness(each);
+    problemFunction->SetPlainScale(std::sqrt(variance));
+  }
+  solverOptions = finalOptions;
+  // Plain figures are known to their rounding at best: a change of a hundred-thousandth in the
+  // cost is below anything they can tell.
+  if (plain) solverOptions.function_tolerance = 1e-5;
+  ceres::Solve(solverOptions, &problem, &summary);
+  // One figure for the report: the geometric mean of the hazards' smoothness.
+  double logSum = 0.0;
+  for (const double value : each) logSum += std::log(value);
+  smoothness = std::exp(logSum / static_cast<double>(each.size()));
+  // The typical plain figure's error: the middle one's.
+  std::vector<double> roots;
+  for (const GroupTerm& term : terms) {
+    if (!term.Precision.Known() && term.Root > 0.0 && !zeroEverywhere(term.Variable)) {
+      roots.push_back(term.Root);
+    }
+  }
+  if (!roots.empty()) {
+    std::nth_element(roots.begin(), roots.begin() + static_cast<std::ptrdiff_t>(roots.size() / 2),
+                     roots.end());
+    fit.PlainError = std::sqrt(variance) / roots[roots.size() / 2];
+  }
+  return smoothness;
+}
+
+// The intervals of the outputs and, when asked, the draws (into fit.Intervals and fit.Draws):
+// claimed only where every input that bears on the fitted hazards says how precise it is.
+void FitIntervals(AllAgesSolve& solve, Tfitter& fit, const std::vector<GroupTerm>& terms, int n) {
+  const CalcOptions& options = fit.Options();
+  const Tdisease& d = fit.Disease();
+  const int maxAge = fit.Environment().MaxAge;
+  ceres::Problem& problem = solve.Problem;
+  std::vector<double>& p = solve.P;
+  const int parameterCount = solve.ParameterCount;
+  const AllAgesProblem* problemFunction = &solve.Function;
+  const auto zeroEverywhere = [&](int v) { return ZeroEverywhere(d, fit.Sex(), v); };
+  // Intervals are claimed only where every input that bears on the fitted hazards says how
   // precise it is. A hazard given exactly is what it is: its own input bears on nothing. So is a
   // remission or case fatality given as 0 at every age without precision (a chronic disease, a
   // harmless one): it counts as given exactly, and its log-hazards take no part in the limits.
@@ -1238,10 +1309,56 @@ bool FitAllAges(Tfitter& fit, UserDialogs& dialogs) {
     fit.Intervals =
         IntervalsOfFit(problem, *problemFunction, p, options.IntervalLevel, maxAge, drawing, held);
   }
-  // The hazards of the best point found (the solver leaves it in p).
-  problemFunction->SetHazards(p.data());
-  if (summary.termination_type == ceres::NO_CONVERGENCE) env.Log.AddMessage(kIterationWarning);
-  return true;
 }
 
+}  // namespace
+
+bool FitAllAges(Tfitter& fit, UserDialogs& dialogs) {
+  const CalcOptions& options = fit.Options();
+  const ModelEnvironment& env = fit.Environment();
+  // The calculation checks the options before it starts; a caller of this alone is told too.
+  if (!options.SmoothnessAutomatic &&
+      (options.SmoothnessUnreadable || !(options.FitSmoothness >= 0.0))) {
+    dialogs.ShowError(kSmoothnessRefusal);
+    return false;
+  }
+  if (fit.ParamCount == 0) return true;
+  const int s = fit.Sex();
+  const int maxAge = env.MaxAge;
+  const Series* persons = env.PopulationNumbers != nullptr ? &(*env.PopulationNumbers)[s] : nullptr;
+  std::vector<GroupTerm> terms = InputTerms(fit, persons);
+  if (terms.empty()) return true;
+  const std::vector<int> knots = PlaceKnots(terms, maxAge);
+  const bool automatic = options.SmoothnessAutomatic;
+  WeighPlainFigures(terms, PrintedDigits(fit.Disease(), s), automatic);
+  const double birthScale = BirthScaleOf(options, terms);
+  auto* problemFunction =
+      new AllAgesProblem(fit, env, knots, terms, automatic ? 0.0 : options.FitSmoothness,
+                         LevelledHazards(fit, terms, maxAge, automatic), birthScale);
+  const int n = static_cast<int>(knots.size());
+  const int parameterCount = problemFunction->ParameterCount();
+  std::vector<double> p = StartingPoint(fit, knots, *problemFunction, birthScale);
+  auto* cost = new ceres::DynamicNumericDiffCostFunction<AllAgesProblem, ceres::FORWARD>(
+      problemFunction, ceres::TAKE_OWNERSHIP);
+  cost->AddParameterBlock(parameterCount);
+  cost->SetNumResiduals(problemFunction->ResidualCount());
+  ceres::Problem problem;
+  problem.AddResidualBlock(cost, nullptr, p.data());
+  BoundParameters(problem, p, fit, n, *problemFunction, birthScale);
+  AllAgesSolve solve{*problemFunction, problem, p, parameterCount, FinalSolverOptions(), {}};
+  double smoothness = options.FitSmoothness;
+  if (!automatic) {
+    problemFunction->SetSmoothness(smoothness);
+    ceres::Solve(solve.Options, &problem, &solve.Summary);
+  } else {
+    smoothness = AutomaticSmoothness(solve, fit, terms);
+  }
+  fit.ChosenSmoothness = smoothness;
+  FitIntervals(solve, fit, terms, n);
+  // The hazards of the best point found (the solver leaves it in p).
+  problemFunction->SetHazards(p.data());
+  if (solve.Summary.termination_type == ceres::NO_CONVERGENCE)
+    env.Log.AddMessage(kIterationWarning);
+  return true;
+}
 }  // namespace kavrel
