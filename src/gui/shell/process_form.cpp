@@ -1,5 +1,6 @@
 #include "gui/shell/process_form.h"
 
+#include <algorithm>
 #include <utility>
 
 #include <QCheckBox>
@@ -64,9 +65,12 @@ TProcessForm::TProcessForm(UserDialogs& dialogs, QWidget* parent)
   right->addWidget(group("View data", {graph, table, fit, viewOptions}));
   right->addWidget(group("Calculation", {calculate, options, method_}));
   method_->setWordWrap(true);
-  // Room for the method, the other sex's and the last fit's lines, wrapped: the window does not
-  // grow when the text does.
+  // Room for the method, the other sex's and the last fit's lines, wrapped within the column's
+  // width (the text never widens it); the window grows only when a longer note needs more lines
+  // (ShowMethodNote).
   method_->setMinimumHeight(method_->fontMetrics().lineSpacing() * 5);
+  method_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  method_->setMinimumWidth(method_->fontMetrics().averageCharWidth() * 36);
   method_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   method_->setToolTip("Options are kept per sex: the method shown is the one Calculate uses");
   right->addStretch();
@@ -213,7 +217,7 @@ void TProcessForm::Show() {
   apply_->setChecked(state.TrendApplyChecked);
   fromOutput_->setEnabled(state.FromOutputEnabled);
   saveResult_->setEnabled(state.SaveResultEnabled);
-  method_->setText(QString::fromStdString(model_->MethodNote()));
+  ShowMethodNote();
   for (TTableForm* table : Tables()) table->Recompute();
   // New output or input lines join the graphs; the others take the new values.
   for (TGrafForm* graph : Graphs()) graph->SetLines(model_->GraphLines());
@@ -254,13 +258,18 @@ void TProcessForm::SaveResult() {
   ShowStatus(QString::fromStdString(saved));
 }
 
+void TProcessForm::ShowMethodNote() {
+  method_->setText(QString::fromStdString(model_->MethodNote()));
+  const int lines = method_->fontMetrics().lineSpacing() * 5;
+  const int needed = method_->width() > 0 ? method_->heightForWidth(method_->width()) : lines;
+  method_->setMinimumHeight(std::max(lines, needed));
+}
+
 void TProcessForm::SetOptionsWindow(TCalcOpForm* options) {
   options_ = options;
   if (options_ == nullptr) return;
   options_->MethodChanged = [this] {
-    if (model_ != nullptr && isVisible()) {
-      method_->setText(QString::fromStdString(model_->MethodNote()));
-    }
+    if (model_ != nullptr && isVisible()) ShowMethodNote();
   };
 }
 

@@ -96,6 +96,8 @@ class TProcessForm final : public QDialog {
   template <typename Command>
   void Do(Command&& command);
   void Show();
+  // The fitting method's note, with the lines it needs.
+  void ShowMethodNote();
 
   UserDialogs& dialogs_;
   ProcessingWindow* model_ = nullptr;
