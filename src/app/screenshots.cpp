@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
   form.ToggleNotes();
   {
     // The input editor on the example's asthma incidence, then its copy in the storage grid.
-    auto disease = form.Model().DiseaseForEditing(kavrel::kIncidence);
+    auto disease = form.Model().Diseases.DiseaseForEditing(kavrel::kIncidence);
     kavrel::TInputForm* input = form.InputForm();
     input->Prepare({*disease, kavrel::kIncidence, settings.MaxAge, settings.CurrentDatasetName});
     input->resize(720, 560);

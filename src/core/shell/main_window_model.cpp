@@ -46,7 +46,7 @@ std::string MainWindowModel::Caption() const {
 
 StartUp MainWindowModel::Start() {
   SettingsState& s = env_.Settings;
-  resultButtons_ = false;
+  Diseases.ClearResultButtons();
   s.CurrentCollectionIndex = -1;
   if (LoadSettings(s, env_.ProgramDir, env_.Data, env_.Dialogs, env_.OpenHelp) ==
       StartUp::kTerminate) {
@@ -209,7 +209,7 @@ void MainWindowModel::CalcOptionsFromPreferences() {
 }
 
 void MainWindowModel::EnableDatasetCommands() {
-  UpdateResultButtons();
+  Diseases.UpdateResultButtons();
   Preferences.FitSens.SetMaxAge(env_.Settings.MaxAge);
   FitWindow.ResetAgeRange(env_.Settings.MaxAge);
   PreferenceWindows windows = Windows();
@@ -232,7 +232,7 @@ bool MainWindowModel::OpenDataset(const DatasetRow& row) {
           ? env_.Data.KavrelTable1().Key()
           : 0;
   if (!OpenCurrentDataset(env_.Settings, env_.Data, env_.Dialogs, row)) {
-    resultButtons_ = false;
+    Diseases.ClearResultButtons();
     if (previousFile.empty()) return false;
     try {
       env_.Data.OpenDataset(previousFile);
@@ -309,194 +309,7 @@ void MainWindowModel::RebuildTableAgeGroups() {
 
 void MainWindowModel::CloseDataset() {
   CloseCurrentDataset(env_.Settings, env_.Data);
-  resultButtons_ = false;
-}
-
-void MainWindowModel::UpdateResultButtons() {
-  TableCursor& diseases = env_.Data.KavrelTable1();
-  resultButtons_ = false;
-  if (!diseases.Active() || diseases.RecordCount() == 0) return;
-  try {
-    resultButtons_ = diseases.FieldBoolean("MOutput") || diseases.FieldBoolean("FOutput");
-  } catch (const std::exception&) {
-    resultButtons_ = false;
-  }
-}
-
-std::unique_ptr<Tdisease> MainWindowModel::DiseaseForEditing(int variable) {
-  PostPendingEdit();
-  auto disease = std::make_unique<Tdisease>(std::string());
-  DiseaseStore store{env_.Data, env_.Dialogs, env_.Settings.MaxAge};
-  if (!LoadDiseaseUnderCursor(*disease, store, kMales, kRecordOnly)) return nullptr;
-  CurrentDiseaseName = disease->DiseaseName;
-  store.LoadInputFlags(*disease, variable);
-  return disease;
-}
-
-std::unique_ptr<Tdisease> MainWindowModel::DiseaseForProcessing(int sex) {
-  PostPendingEdit();
-  DiseaseStore store{env_.Data, env_.Dialogs, env_.Settings.MaxAge};
-  auto disease = DiseaseUnderCursor(store, sex, kOriginalInputs);
-  if (!disease) return nullptr;
-  CurrentDiseaseName = disease->DiseaseName;
-  TakeOptionsFromWindows(disease->CalcSettings.Records.at(static_cast<std::size_t>(sex)),
-                         CalcWindow, SimplexWindow, ProcessingWindowState{});
-  return disease;
-}
-
-int MainWindowModel::ChooseInputVariable() {
-  std::vector<std::string> names;
-  for (auto name : kVariableDisplayNames) names.emplace_back(name);
-  const int chosen = env_.Dialogs.ChooseFromList("Choose input variable to edit or add", names);
-  return chosen >= 0 && chosen < kVariableCount ? chosen : -1;
-}
-
-std::unique_ptr<Tdisease> MainWindowModel::DiseaseForAnalysis() {
-  PostPendingEdit();
-  DiseaseStore store{env_.Data, env_.Dialogs, env_.Settings.MaxAge};
-  auto disease = DiseaseUnderCursor(store, kMales, kRecordOnly);
-  if (disease) store.LoadProcessedFlags(*disease);
-  return disease;
-}
-
-void MainWindowModel::Navigate(Navigator button) {
-  TableCursor& diseases = env_.Data.KavrelTable1();
-  // Moving on stores a typed name or code first, as Post does; a blank name stays unstored.
-  if (button != Navigator::kCancel && button != Navigator::kEdit) PostPendingDiseaseEdit(env_.Data);
-  switch (button) {
-    case Navigator::kFirst:
-      diseases.First();
-      break;
-    case Navigator::kPrior:
-      diseases.Prior();
-      break;
-    case Navigator::kNext:
-      diseases.Next();
-      break;
-    case Navigator::kLast:
-      diseases.Last();
-      break;
-    case Navigator::kInsert:
-      InsertDisease();
-      break;
-    case Navigator::kEdit:
-      diseases.Edit();
-      break;
-    case Navigator::kPost:
-      break;  // posted above
-    case Navigator::kCancel:
-      diseases.Cancel();
-      break;
-  }
-  UpdateResultButtons();
-}
-
-MainWindowModel::DiseaseView MainWindowModel::ShownDisease() const {
-  DiseaseView view;
-  TableCursor& diseases = env_.Data.KavrelTable1();
-  view.Present = diseases.Active() &&
-                 (diseases.RecordCount() > 0 || diseases.GetState() == TableCursor::State::kInsert);
-  if (!view.Present) return view;
-  view.Name = diseases.FieldText("DiseaseName");
-  view.IcdCode = diseases.FieldText("ICDcode");
-  for (int s = 0; s < kSexCount; ++s) {
-    for (int v = 0; v < kVariableCount; ++v) {
-      view.Inputs[s][v] = diseases.FieldBoolean(kInputFlagColumns[s][v]);
-    }
-    view.Outputs[s] = diseases.FieldBoolean(kOutputFlagColumns[s]);
-  }
-  return view;
-}
-
-void MainWindowModel::SetDiseaseName(const std::string& name) {
-  env_.Data.KavrelTable1().SetText("DiseaseName", name);
-}
-
-void MainWindowModel::SetIcdCode(const std::string& code) {
-  env_.Data.KavrelTable1().SetText("ICDcode", code);
-}
-
-MainWindowModel::NotesView MainWindowModel::DiseaseNotes() const {
-  TableCursor& diseases = env_.Data.KavrelTable1();
-  if (!diseases.Active() || diseases.RecordCount() == 0) return {};
-  return {"Notes on " + diseases.FieldText("DiseaseName"), diseases.FieldText("Remarks")};
-}
-
-bool MainWindowModel::StoreNotes(const std::string& text) {
-  TableCursor& diseases = env_.Data.KavrelTable1();
-  if (!diseases.Active() || diseases.RecordCount() == 0) return true;
-  const std::string read = diseases.FieldText("Remarks");
-  if (text == read) return true;
-  QueryResult stored = env_.Data.Dataset().Query(
-      "select Remarks from InputDiseases where InputId=?", {diseases.Key()});
-  if (stored.RecordCount() > 0 && stored.AsText(0) != read && stored.AsText(0) != text) {
-    const DialogButton answer = env_.Dialogs.Message(
-        "The notes on " + diseases.FieldText("DiseaseName") +
-            " were changed in the data set after they were read here (by another program)."
-            "\r\nYes: replace them with the notes here. No: read them again (the notes here are "
-            "dropped). Cancel: go back (nothing is saved).",
-        DialogKind::kWarning, DialogButton::kYes | DialogButton::kNo | DialogButton::kCancel);
-    if (answer == DialogButton::kNo) diseases.Refresh();
-    if (answer != DialogButton::kYes) return false;
-  }
-  diseases.SetText("Remarks", text);
-  diseases.Post();
-  return true;
-}
-
-namespace {
-
-// "New disease", or "New disease 2", 3, ... where the data set has that name already.
-std::string NewDiseaseName(TDataKavrel& data) {
-  std::string name = "New disease";
-  for (int k = 2; SimilarDiseaseName(data.Dataset(), name); ++k) {
-    name = "New disease " + std::to_string(k);
-  }
-  return name;
-}
-
-}  // namespace
-
-void MainWindowModel::InsertDisease() {
-  TableCursor& diseases = env_.Data.KavrelTable1();
-  // The new record is offered with a name to type over and stored when the user moves on or
-  // posts; Cancel leaves nothing behind.
-  PostPendingDiseaseEdit(env_.Data);
-  diseases.Insert();
-  diseases.SetText("DiseaseName", NewDiseaseName(env_.Data));
-  UpdateResultButtons();
-}
-
-bool MainWindowModel::DeleteDisease() {
-  TableCursor& diseases = env_.Data.KavrelTable1();
-  if (!diseases.Active() || diseases.RecordCount() == 0) return false;
-  if (env_.Dialogs.Message("Are you sure you want to delete this disease record?",
-                           DialogKind::kConfirmation,
-                           DialogButton::kYes | DialogButton::kCancel) != DialogButton::kYes) {
-    return false;
-  }
-  const std::int64_t id = diseases.Key();
-  try {
-    Database::Transaction transaction(env_.Data.Dataset());
-    diseases.Delete();
-    for (int v = 0; v < kVariableCount; ++v) {
-      env_.Data.ExecDataset("delete from " + InputTable(v) + " where InputId=?", {id});
-      env_.Data.ExecDataset("delete from " + IntermTable(v) + " where InputId=?", {id});
-    }
-    for (int v = 0; v < kVariableCount; ++v) {
-      env_.Data.ExecDataset("delete from " + OutputTable(v) + " where InputId=?", {id});
-    }
-    DeleteInputPrecision(env_.Data.Dataset(), id);
-    DeleteOutputIntervals(env_.Data.Dataset(), id);
-    DeleteAnalyses(env_.Data.Dataset(), id);
-    DeleteStoredRatesIndexes(env_.Data, static_cast<int>(id));
-    transaction.Commit();
-  } catch (...) {
-    diseases.Refresh();
-    throw;
-  }
-  UpdateResultButtons();
-  return true;
+  Diseases.ClearResultButtons();
 }
 
 }  // namespace kavrel

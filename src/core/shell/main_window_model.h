@@ -19,6 +19,7 @@
 #include "core/exchange/population.h"
 #include "core/results/view_options.h"
 #include "core/shell/calc_windows.h"
+#include "core/shell/disease_area.h"
 #include "core/shell/preferences.h"
 #include "core/store/datasets.h"
 #include "core/store/settings.h"
@@ -59,7 +60,7 @@ class MainWindowModel {
   // "Start process", "Show &Notes", the check boxes and "Sex".
   bool DatasetCommandsEnabled() const { return GetState() == State::kDatasetOpen; }
   // "Sensitivity", "Inspect results", "Export results".
-  bool ResultButtonsEnabled() const { return resultButtons_; }
+  bool ResultButtonsEnabled() const { return Diseases.ResultButtons(); }
 
   // The main window's show event. kTerminate when the installation is broken.
   StartUp Start();
@@ -94,54 +95,11 @@ class MainWindowModel {
   void PreferencesChanged();
   void CloseDataset();
 
-  // The diseases navigator's buttons, in their order on the window.
-  enum class Navigator { kFirst, kPrior, kNext, kLast, kInsert, kEdit, kPost, kCancel };
-  // Moves, inserts, edits, posts or cancels on the diseases cursor, then follows the stored
-  // results with the result buttons.
-  void Navigate(Navigator button);
-  // What the disease area shows of the disease under the cursor: nothing when there is none.
-  struct DiseaseView {
-    bool Present = false;
-    std::string Name;
-    std::string IcdCode;
-    std::array<std::array<bool, kVariableCount>, kSexCount> Inputs{};
-    std::array<bool, kSexCount> Outputs{};
-  };
-  DiseaseView ShownDisease() const;
-  // Typing in the name and ICD code boxes edits the record; it is posted when the cursor moves,
-  // the program closes or the user posts it.
-  void SetDiseaseName(const std::string& name);
-  void SetIcdCode(const std::string& code);
-  // The notes window's caption and text for the disease under the cursor.
-  struct NotesView {
-    std::string Caption = "Notes";
-    std::string Text;
-  };
-  NotesView DiseaseNotes() const;
-  // Stores the notes typed for the disease under the cursor; nothing when they are unchanged or
-  // there is no disease. When another program changed the stored notes since they were read,
-  // asks first: Yes writes over them, No reads them again (the typed ones are dropped), Cancel
-  // keeps the typed ones unsaved. False when nothing was stored for that reason.
-  bool StoreNotes(const std::string& text);
-
-  // The navigator's Insert ("D&iseases", "&New"): a record named "New disease".
-  void InsertDisease();
-  // "&Delete": the question, then the record and its input, processed and output rows in one
-  // transaction.
-  bool DeleteDisease();
-  void UpdateResultButtons();
-  // The disease under the cursor, loaded for editing one input variable: its flags and that
-  // variable's age-group rows of both sexes. A pending name edit is stored first.
-  std::unique_ptr<Tdisease> DiseaseForEditing(int variable);
-  // "Edit/Add input": the variable chosen in the list, or -1.
-  int ChooseInputVariable();
-  std::string CurrentDiseaseName;
-  // "Start process": the disease under the cursor as a fitting disease, its inputs loaded, its
-  // sex set and its options record taking the option windows' values for that sex.
-  std::unique_ptr<Tdisease> DiseaseForProcessing(int sex);
-  // "Sensitivity": the disease under the cursor with its processed-input flags, for the analysis
-  // window to load its adjusted inputs; null when there is none. A pending edit is stored first.
-  std::unique_ptr<Tdisease> DiseaseForAnalysis();
+  // "Start process": the disease under the cursor for processing, its options record taking the
+  // option windows' values for the sex.
+  std::unique_ptr<Tdisease> DiseaseForProcessing(int sex) {
+    return Diseases.DiseaseForProcessing(sex, CalcWindow, SimplexWindow);
+  }
 
   // The state of the option windows, kept while the program runs.
   CalcOptionsWindowState CalcWindow;
@@ -176,7 +134,10 @@ class MainWindowModel {
   void Removed(int k);
 
   Environment env_;
-  bool resultButtons_ = false;
+
+ public:
+  // The disease area: the navigator, the disease shown, and the disease loaded for work.
+  DiseaseArea Diseases{env_.Data, env_.Dialogs, env_.Settings};
 };
 
 }  // namespace kavrel

@@ -266,14 +266,14 @@ TMainForm::~TMainForm() {
 
 void TMainForm::EditInput() {
   int variable = -1;
-  Run([&] { variable = model_.ChooseInputVariable(); });
+  Run([&] { variable = model_.Diseases.ChooseInputVariable(); });
   if (variable >= 0) OpenInput(variable);
 }
 
 void TMainForm::OpenInput(int variable) {
   if (!model_.DatasetCommandsEnabled()) return;
   std::unique_ptr<Tdisease> disease;
-  Run([&] { disease = model_.DiseaseForEditing(variable); });
+  Run([&] { disease = model_.Diseases.DiseaseForEditing(variable); });
   if (!disease) return;
   RaiseNotes();
   inputForm_->Edit({*disease, variable, env_.Settings.MaxAge, env_.Settings.CurrentDatasetName,
@@ -303,7 +303,7 @@ void TMainForm::StartProcess() {
                            [this] { model_.CalcOptionsFromPreferences(); }});
   if (notes_->isVisible()) notes_->close();
   processForm_->Process(window, model_.CalcWindow.OpenGraph, model_.CalcWindow.OpenTable);
-  model_.UpdateResultButtons();  // a saved result enables them
+  model_.Diseases.UpdateResultButtons();  // a saved result enables them
   Refresh();
 }
 
@@ -321,14 +321,14 @@ void TMainForm::InspectResults() {
                               females_->isChecked() ? kFemales : kMales);
   inspectForm_->Inspect(inspection);
   // The window may have moved the cursor to another disease.
-  model_.UpdateResultButtons();
+  model_.Diseases.UpdateResultButtons();
   Refresh();
 }
 
 void TMainForm::AnalyseResults() {
   if (!model_.DatasetCommandsEnabled()) return;
   std::unique_ptr<Tdisease> disease;
-  Run([&] { disease = model_.DiseaseForAnalysis(); });
+  Run([&] { disease = model_.Diseases.DiseaseForAnalysis(); });
   if (!disease) return;
   RandomSource random(model_.AnalysisWindow.Generator, ClockSeed());
   AnalysisWindow analysis(
@@ -500,10 +500,12 @@ void TMainForm::BuildDiseaseArea() {
   names->addWidget(new QLabel("ICD codes"), 1, 0);
   names->addWidget(icd_, 1, 1);
   layout->addLayout(names);
-  connect(name_, &QLineEdit::textEdited, this,
-          [this](const QString& text) { Run([&] { model_.SetDiseaseName(text.toStdString()); }); });
-  connect(icd_, &QLineEdit::textEdited, this,
-          [this](const QString& text) { Run([&] { model_.SetIcdCode(text.toStdString()); }); });
+  connect(name_, &QLineEdit::textEdited, this, [this](const QString& text) {
+    Run([&] { model_.Diseases.SetDiseaseName(text.toStdString()); });
+  });
+  connect(icd_, &QLineEdit::textEdited, this, [this](const QString& text) {
+    Run([&] { model_.Diseases.SetIcdCode(text.toStdString()); });
+  });
   auto* navigator = new QHBoxLayout;
   for (int k = 0; k < 8; ++k) {
     auto* button = new QToolButton;
@@ -601,7 +603,7 @@ void TMainForm::BuildDiseaseArea() {
 void TMainForm::ShowDisease() {
   if (refreshing_) return;
   refreshing_ = true;
-  const MainWindowModel::DiseaseView view = model_.ShownDisease();
+  const DiseaseArea::DiseaseView view = model_.Diseases.ShownDisease();
   const QString name = QString::fromStdString(view.Name);
   const QString code = QString::fromStdString(view.IcdCode);
   if (name_->text() != name) name_->setText(name);
@@ -700,8 +702,8 @@ void TMainForm::ShowDatasets() {
 }
 
 void TMainForm::Navigate(int button) {
-  Run([&] { model_.Navigate(static_cast<MainWindowModel::Navigator>(button)); });
-  if (button == static_cast<int>(MainWindowModel::Navigator::kInsert)) {
+  Run([&] { model_.Diseases.Navigate(static_cast<DiseaseArea::Navigator>(button)); });
+  if (button == static_cast<int>(DiseaseArea::Navigator::kInsert)) {
     // A new disease: its name is typed over the offered one.
     name_->setFocus();
     name_->selectAll();
@@ -711,7 +713,7 @@ void TMainForm::Navigate(int button) {
 void TMainForm::InsertDisease() { Navigate(4); }
 
 void TMainForm::DeleteDisease() {
-  Run([&] { model_.DeleteDisease(); });
+  Run([&] { model_.Diseases.DeleteDisease(); });
 }
 
 void TMainForm::GoTo() {
@@ -724,7 +726,7 @@ void TMainForm::GoTo() {
   // The result buttons follow the disease chosen here as they follow the navigator.
   Run([&] {
     list.LocateChosen();
-    model_.UpdateResultButtons();
+    model_.Diseases.UpdateResultButtons();
   });
 }
 
@@ -808,7 +810,7 @@ NotesWindow::NotesWindow(MainWindowModel& model, QWidget* parent)
 }
 
 void NotesWindow::ShowDisease() {
-  const MainWindowModel::NotesView view = model_.DiseaseNotes();
+  const DiseaseArea::NotesView view = model_.Diseases.DiseaseNotes();
   loading_ = true;
   setWindowTitle(QString::fromStdString(view.Caption));
   const QString remarks = QString::fromStdString(view.Text);
@@ -820,7 +822,7 @@ void NotesWindow::Store() {
   // The question about notes changed elsewhere takes the focus from this window: not asked twice.
   if (loading_ || storing_) return;
   storing_ = true;
-  model_.StoreNotes(memo_->toPlainText().toStdString());
+  model_.Diseases.StoreNotes(memo_->toPlainText().toStdString());
   storing_ = false;
 }
 

@@ -59,41 +59,41 @@ TEST_F(MainWindowModelTest, StartOpenDatasetAndTheThreeStates) {
   // "+" offers a record named "New disease", stored only when the user moves on or posts:
   // Cancel stores nothing. A second "+" offers a name the data set does not have, and a name
   // another disease has in any letter case is refused, naming that disease. Deleting asks first.
-  using Navigator = MainWindowModel::Navigator;
+  using Navigator = DiseaseArea::Navigator;
   TableCursor& table = data.KavrelTable1();
   const int before = table.RecordCount();
   const auto stored = [this](const std::string& name) {
     return data.QueryDataset("select * from InputDiseases where DiseaseName=" + Quote(name))
         .RecordCount();
   };
-  model.InsertDisease();
-  EXPECT_EQ(model.ShownDisease().Name, "New disease");
-  model.Navigate(Navigator::kCancel);
+  model.Diseases.InsertDisease();
+  EXPECT_EQ(model.Diseases.ShownDisease().Name, "New disease");
+  model.Diseases.Navigate(Navigator::kCancel);
   EXPECT_EQ(table.RecordCount(), before);
   EXPECT_EQ(stored("New disease"), 0);
-  model.InsertDisease();
-  model.InsertDisease();  // stores the first
-  EXPECT_EQ(model.ShownDisease().Name, "New disease 2");
-  model.Navigate(Navigator::kPost);
+  model.Diseases.InsertDisease();
+  model.Diseases.InsertDisease();  // stores the first
+  EXPECT_EQ(model.Diseases.ShownDisease().Name, "New disease 2");
+  model.Diseases.Navigate(Navigator::kPost);
   EXPECT_EQ(table.RecordCount(), before + 2);
   EXPECT_EQ(stored("New disease"), 1);
-  model.SetDiseaseName(" asthma");
+  model.Diseases.SetDiseaseName(" asthma");
   try {
-    model.Navigate(Navigator::kPost);
+    model.Diseases.Navigate(Navigator::kPost);
     ADD_FAILURE() << "a second Asthma was stored";
   } catch (const DatabaseError& e) {
     EXPECT_EQ(std::string(e.what()),
               "A disease named \"Asthma\" exists already in this data set; choose another name");
   }
-  model.Navigate(Navigator::kCancel);
+  model.Diseases.Navigate(Navigator::kCancel);
   EXPECT_EQ(stored(" asthma"), 0);
   EXPECT_EQ(stored("New disease 2"), 1);
   dialogs.Push(DialogButton::kCancel);
-  EXPECT_FALSE(model.DeleteDisease());
+  EXPECT_FALSE(model.Diseases.DeleteDisease());
   EXPECT_EQ(table.RecordCount(), before + 2);
   table.Locate("DiseaseName", "Asthma");
   dialogs.Push(DialogButton::kYes);
-  ASSERT_TRUE(model.DeleteDisease());
+  ASSERT_TRUE(model.Diseases.DeleteDisease());
   EXPECT_EQ(dialogs.Texts().back(), "Are you sure you want to delete this disease record?");
   EXPECT_EQ(data.QueryDataset("select * from InputIncidence where InputId=1").RecordCount(), 0);
   EXPECT_EQ(table.RecordCount(), before + 1);
@@ -147,9 +147,9 @@ TEST_F(MainWindowModelTest, NavigatorDiseaseAreaAndNotes) {
   auto model = Model();
   ASSERT_EQ(model.Start(), StartUp::kContinue);
   ASSERT_TRUE(model.OpenDataset(ListDatasets(data)[0]));
-  using Nav = MainWindowModel::Navigator;
+  using Nav = DiseaseArea::Navigator;
 
-  auto view = model.ShownDisease();
+  auto view = model.Diseases.ShownDisease();
   ASSERT_TRUE(view.Present);
   EXPECT_EQ(view.Name, "Asthma");
   EXPECT_TRUE(view.Inputs[kMales][kIncidence]);
@@ -157,43 +157,43 @@ TEST_F(MainWindowModelTest, NavigatorDiseaseAreaAndNotes) {
   EXPECT_FALSE(view.Inputs[kMales][kPrevalence]);
   EXPECT_FALSE(view.Outputs[kMales]);
 
-  model.Navigate(Nav::kNext);
-  EXPECT_EQ(model.ShownDisease().Name, "Ischaemic heart disease");
-  EXPECT_TRUE(model.ShownDisease().Inputs[kMales][kPrevalence]);
-  model.Navigate(Nav::kLast);
-  EXPECT_EQ(model.ShownDisease().Name, "Stroke");
-  model.Navigate(Nav::kPrior);
-  EXPECT_EQ(model.ShownDisease().Name, "Diabetes mellitus");
-  model.Navigate(Nav::kFirst);
-  EXPECT_EQ(model.ShownDisease().Name, "Asthma");
+  model.Diseases.Navigate(Nav::kNext);
+  EXPECT_EQ(model.Diseases.ShownDisease().Name, "Ischaemic heart disease");
+  EXPECT_TRUE(model.Diseases.ShownDisease().Inputs[kMales][kPrevalence]);
+  model.Diseases.Navigate(Nav::kLast);
+  EXPECT_EQ(model.Diseases.ShownDisease().Name, "Stroke");
+  model.Diseases.Navigate(Nav::kPrior);
+  EXPECT_EQ(model.Diseases.ShownDisease().Name, "Diabetes mellitus");
+  model.Diseases.Navigate(Nav::kFirst);
+  EXPECT_EQ(model.Diseases.ShownDisease().Name, "Asthma");
 
   // A typed name shows at once and is gone again after Cancel.
-  model.SetDiseaseName("Asthma, all forms");
-  EXPECT_EQ(model.ShownDisease().Name, "Asthma, all forms");
-  model.Navigate(Nav::kCancel);
-  EXPECT_EQ(model.ShownDisease().Name, "Asthma");
+  model.Diseases.SetDiseaseName("Asthma, all forms");
+  EXPECT_EQ(model.Diseases.ShownDisease().Name, "Asthma, all forms");
+  model.Diseases.Navigate(Nav::kCancel);
+  EXPECT_EQ(model.Diseases.ShownDisease().Name, "Asthma");
   // A blank name is refused, by Post and by moving on; the edit stays until Cancel.
-  model.SetDiseaseName("  ");
+  model.Diseases.SetDiseaseName("  ");
   for (const Nav button : {Nav::kPost, Nav::kNext}) {
     try {
-      model.Navigate(button);
+      model.Diseases.Navigate(button);
       ADD_FAILURE() << "a blank name was stored";
     } catch (const DatabaseError& error) {
       EXPECT_EQ(std::string(error.what()), kBlankDiseaseNameMessage);
     }
   }
-  model.Navigate(Nav::kCancel);
-  EXPECT_EQ(model.ShownDisease().Name, "Asthma");
+  model.Diseases.Navigate(Nav::kCancel);
+  EXPECT_EQ(model.Diseases.ShownDisease().Name, "Asthma");
   // Blanks typed after a name are no part of it: the disease is still found by its name.
-  model.SetDiseaseName("Asthma ");
-  model.Navigate(Nav::kNext);
+  model.Diseases.SetDiseaseName("Asthma ");
+  model.Diseases.Navigate(Nav::kNext);
   EXPECT_EQ(data.QueryDataset("select count(*) from InputDiseases where DiseaseName='Asthma'")
                 .AsInteger(0),
             1);
-  model.Navigate(Nav::kFirst);
+  model.Diseases.Navigate(Nav::kFirst);
   // A typed code is posted by Post.
-  model.SetIcdCode("J45");
-  model.Navigate(Nav::kPost);
+  model.Diseases.SetIcdCode("J45");
+  model.Diseases.Navigate(Nav::kPost);
   EXPECT_EQ(
       data.QueryDataset("select ICDcode from InputDiseases where DiseaseName='Asthma'").AsText(0),
       "J45");
@@ -201,22 +201,22 @@ TEST_F(MainWindowModelTest, NavigatorDiseaseAreaAndNotes) {
   // A saved result turns the result buttons on when the cursor reaches the disease.
   data.ExecDataset("update InputDiseases set FOutput=True where DiseaseName='Stroke'");
   data.KavrelTable1().Refresh();
-  model.Navigate(Nav::kLast);
+  model.Diseases.Navigate(Nav::kLast);
   EXPECT_TRUE(model.ResultButtonsEnabled());
-  EXPECT_TRUE(model.ShownDisease().Outputs[kFemales]);
-  model.Navigate(Nav::kFirst);
+  EXPECT_TRUE(model.Diseases.ShownDisease().Outputs[kFemales]);
+  model.Diseases.Navigate(Nav::kFirst);
   EXPECT_FALSE(model.ResultButtonsEnabled());
 
   // Notes: stored for the disease under the cursor and for no other.
-  EXPECT_EQ(model.DiseaseNotes().Caption, "Notes on Asthma");
-  model.Navigate(Nav::kNext);
-  const std::string heartNotes = model.DiseaseNotes().Text;
-  model.Navigate(Nav::kFirst);
-  model.StoreNotes("Self-reported, 2019 survey");
-  model.Navigate(Nav::kNext);
-  EXPECT_EQ(model.DiseaseNotes().Text, heartNotes);
-  model.Navigate(Nav::kFirst);
-  EXPECT_EQ(model.DiseaseNotes().Text, "Self-reported, 2019 survey");
+  EXPECT_EQ(model.Diseases.DiseaseNotes().Caption, "Notes on Asthma");
+  model.Diseases.Navigate(Nav::kNext);
+  const std::string heartNotes = model.Diseases.DiseaseNotes().Text;
+  model.Diseases.Navigate(Nav::kFirst);
+  model.Diseases.StoreNotes("Self-reported, 2019 survey");
+  model.Diseases.Navigate(Nav::kNext);
+  EXPECT_EQ(model.Diseases.DiseaseNotes().Text, heartNotes);
+  model.Diseases.Navigate(Nav::kFirst);
+  EXPECT_EQ(model.Diseases.DiseaseNotes().Text, "Self-reported, 2019 survey");
   EXPECT_EQ(
       data.QueryDataset("select Remarks from InputDiseases where DiseaseName='Asthma'").AsText(0),
       "Self-reported, 2019 survey");
@@ -227,24 +227,24 @@ TEST_F(MainWindowModelTest, NavigatorDiseaseAreaAndNotes) {
   };
   otherProgram("From the registry");
   dialogs.Push(DialogButton::kCancel);
-  EXPECT_FALSE(model.StoreNotes("Mine"));
+  EXPECT_FALSE(model.Diseases.StoreNotes("Mine"));
   EXPECT_TRUE(dialogs.Texts().back().starts_with(
       "The notes on Asthma were changed in the data set after they were read here"));
   dialogs.Push(DialogButton::kNo);  // read them again
-  EXPECT_FALSE(model.StoreNotes("Mine"));
-  EXPECT_EQ(model.DiseaseNotes().Text, "From the registry");
-  EXPECT_TRUE(model.StoreNotes("Mine"));  // now read: stored unasked
+  EXPECT_FALSE(model.Diseases.StoreNotes("Mine"));
+  EXPECT_EQ(model.Diseases.DiseaseNotes().Text, "From the registry");
+  EXPECT_TRUE(model.Diseases.StoreNotes("Mine"));  // now read: stored unasked
   otherProgram("Theirs");
   dialogs.Push(DialogButton::kYes);
-  EXPECT_TRUE(model.StoreNotes("Mine again"));
+  EXPECT_TRUE(model.Diseases.StoreNotes("Mine again"));
   EXPECT_EQ(
       data.QueryDataset("select Remarks from InputDiseases where DiseaseName='Asthma'").AsText(0),
       "Mine again");
   EXPECT_EQ(dialogs.Texts().size(), 3u);  // the three questions, nothing else
 
   // The analysis takes the disease under the cursor with its processed flags.
-  model.Navigate(Nav::kLast);
-  const auto stroke = model.DiseaseForAnalysis();
+  model.Diseases.Navigate(Nav::kLast);
+  const auto stroke = model.Diseases.DiseaseForAnalysis();
   ASSERT_NE(stroke, nullptr);
   EXPECT_EQ(stroke->DiseaseName, "Stroke");
   EXPECT_TRUE(stroke->Processed[kIncidence][kMales]);
