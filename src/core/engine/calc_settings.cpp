@@ -90,6 +90,25 @@ std::string SexWhere(int sex) { return " where InputId=?" + SexCondition(sex); }
 
 }  // namespace
 
+std::vector<CalcOptionField> CalcOptionFields(CalcSettingsRecord& record) {
+  std::vector<CalcOptionField> fields;
+  for (const Column& c : Columns()) {
+    switch (c.kind) {
+      case Column::Kind::kInteger:
+        fields.push_back({c.name, CalcOptionField::Kind::kInteger, &(record.*c.integer)});
+        break;
+      case Column::Kind::kLogical:
+        fields.push_back({c.name, CalcOptionField::Kind::kLogical, nullptr, &(record.*c.logical)});
+        break;
+      case Column::Kind::kText:
+        fields.push_back(
+            {c.name, CalcOptionField::Kind::kText, nullptr, nullptr, &(record.*c.text)});
+        break;
+    }
+  }
+  return fields;
+}
+
 void Tcalcsettings::SetDefaults(int sex) {
   Records.at(static_cast<std::size_t>(sex)) = CalcSettingsRecord{};
 }

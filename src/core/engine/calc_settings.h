@@ -84,6 +84,19 @@ std::optional<std::string> ApplyOptionChanges(CalcSettingsRecord& record,
 inline constexpr std::string_view kCalcOptionsTableError =
     "Error creating table for calculation options.";
 
+// One column of a stored options row bound to its field of a record: the one list of the
+// options' columns, which the disease's row and the preference set's row are both made from.
+struct CalcOptionField {
+  std::string_view Name;
+  enum class Kind { kInteger, kLogical, kText } Type;
+  int* Integer = nullptr;
+  bool* Logical = nullptr;
+  std::string* Text = nullptr;
+};
+// Every column of the options row after InputId and Sex, in the table's order, bound to the
+// record's fields.
+std::vector<CalcOptionField> CalcOptionFields(CalcSettingsRecord& record);
+
 class Tcalcsettings {
  public:
   std::array<CalcSettingsRecord, kSexCount> Records;

@@ -264,49 +264,28 @@ void Tcalcsettings::SetDefaults() {
 }
 
 std::vector<Column> Tcalcsettings::Columns() {
-  CalcSettingsRecord& r = Options;
-  std::vector<Column> columns{I("Agegroup", r.Agegroup),
-                              L("Linearsmooth", r.Linearsmooth),
-                              L("MovAvsmooth", r.MovAvsmooth),
-                              L("CuSplinesmooth", r.CuSplinesmooth),
-                              L("BirthPrev", r.BirthPrev),
-                              L("Only0", r.Only0),
-                              T("InciValue", r.InciValue),
-                              T("RemiValue", r.RemiValue),
-                              T("CfatValue", r.CfatValue),
-                              I("InciEnforce", r.InciEnforce),
-                              I("RemiEnforce", r.RemiEnforce),
-                              I("CfatEnforce", r.CfatEnforce),
-                              L("Graphopen", Graphopen),
-                              L("Tableopen", Tableopen),
-                              I("InciWeight", r.InciWeight),
-                              I("PrevWeight", r.PrevWeight),
-                              I("RemiWeight", r.RemiWeight),
-                              I("CfatWeight", r.CfatWeight),
-                              I("DuraWeight", r.DuraWeight),
-                              I("MortWeight", r.MortWeight),
-                              I("RRMortWeight", r.RRMortWeight),
-                              L("InciIgn", r.InciIgn),
-                              L("PrevIgn", r.PrevIgn),
-                              L("RemiIgn", r.RemiIgn),
-                              L("CfatIgn", r.CfatIgn),
-                              L("DuraIgn", r.DuraIgn),
-                              L("MortIgn", r.MortIgn),
-                              L("RRMortIgn", r.RRMortIgn),
-                              L("MaxIterWarn", MaxIterWarn),
-                              L("InciExact", r.InciExact),
-                              L("RemiExact", r.RemiExact),
-                              L("CfatExact", r.CfatExact),
-                              L("AdditIter", AdditIter),
-                              T("MaxIter", r.MaxIter),
-                              T("Precision", r.Precision),
-                              T("Simplex", r.Simplex),
-                              T("Alpha", r.Alpha),
-                              T("Beta", r.Beta),
-                              T("Gamma", r.Gamma),
-                              I("FitMethod", r.FitMethod),
-                              T("FitSmoothness", r.FitSmoothness),
-                              I("FitReport", FitReport)};
+  // The options' own columns as a disease's row has them (its trends' "Apply" aside), then the
+  // windows' own choices.
+  std::vector<Column> columns;
+  for (const CalcOptionField& field : CalcOptionFields(Options)) {
+    if (field.Name == "Trends") continue;
+    switch (field.Type) {
+      case CalcOptionField::Kind::kInteger:
+        columns.push_back(I(field.Name, *field.Integer));
+        break;
+      case CalcOptionField::Kind::kLogical:
+        columns.push_back(L(field.Name, *field.Logical));
+        break;
+      case CalcOptionField::Kind::kText:
+        columns.push_back(T(field.Name, *field.Text));
+        break;
+    }
+  }
+  for (const Column& own :
+       {L("Graphopen", Graphopen), L("Tableopen", Tableopen), L("MaxIterWarn", MaxIterWarn),
+        L("AdditIter", AdditIter), I("FitReport", FitReport)}) {
+    columns.push_back(own);
+  }
   return columns;
 }
 

@@ -1,3 +1,7 @@
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "core/engine/calc_options.h"
@@ -5,6 +9,7 @@
 #include "core/engine/disease.h"
 #include "core/engine/disease_store.h"
 #include "core/shell/calc_windows.h"
+#include "core/shell/preferences.h"
 #include "core/store/data_kavrel.h"
 #include "core/store/database.h"
 #include "core/store/layout.h"
@@ -259,6 +264,43 @@ TEST_F(DiseaseDataTest, OutputsReloadPerSexAndAFailedSaveWritesNothing) {
   EXPECT_EQ(Count("select * from OutputIncidence where Sex='Males'"), 0);
   EXPECT_FALSE(table().FieldBoolean("MOutput"));
   EXPECT_FALSE(table().FieldBoolean("MIncidenceproc"));
+}
+
+// Every option, each away from its default, goes into a disease's row and comes back as it went;
+// the preference set's row has a column for each of them but the trends' "Apply".
+TEST_F(DiseaseDataTest, EveryOptionRoundTrips) {
+  Tcalcsettings settings;
+  CalcSettingsRecord& record = settings.Records[kFemales];
+  int k = 0;
+  for (const CalcOptionField& field : CalcOptionFields(record)) {
+    ++k;
+    switch (field.Type) {
+      case CalcOptionField::Kind::kInteger:
+        *field.Integer += 3 + k;
+        break;
+      case CalcOptionField::Kind::kLogical:
+        *field.Logical = !*field.Logical;
+        break;
+      case CalcOptionField::Kind::kText:
+        *field.Text = "it's " + std::to_string(k);
+        break;
+    }
+  }
+  EXPECT_EQ(k, 38);
+  EXPECT_NE(record, CalcSettingsRecord{});
+  ASSERT_TRUE(settings.SaveToTable(kFemales, data, disease.InputId, dialogs));
+  Tcalcsettings loaded;
+  ASSERT_TRUE(loaded.LoadFromTable(kFemales, data, disease.InputId));
+  EXPECT_EQ(loaded.Records[kFemales], record);
+
+  prefs::Tcalcsettings preferences;
+  std::vector<std::string> columns;
+  for (const auto& column : preferences.Columns()) columns.emplace_back(column.Name);
+  for (const CalcOptionField& field : CalcOptionFields(record)) {
+    const bool listed =
+        std::find(columns.begin(), columns.end(), std::string(field.Name)) != columns.end();
+    EXPECT_EQ(listed, field.Name != "Trends") << field.Name;
+  }
 }
 
 TEST_F(DiseaseDataTest, CalculationOptionsTable) {
