@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <limits>
 
 #include "core/base/number_text.h"
@@ -16,46 +17,55 @@ namespace kavrel {
 
 namespace {
 
-// The columns after InputId and Sex, in the table's order, each bound to its field.
+constexpr double kNoLimit = std::numeric_limits<double>::quiet_NaN();
+
+// The columns after InputId and Sex, in the table's order, each bound to its field (whose
+// initialiser in CalcSettingsRecord is its default), with the range a value must lie in (a whole
+// number, or a text read as a number; "Automatic" reads as 0 where it is allowed).
 struct Column {
   std::string_view name;
   enum class Kind { kInteger, kLogical, kText } kind;
   int CalcSettingsRecord::*integer = nullptr;
   bool CalcSettingsRecord::*logical = nullptr;
   std::string CalcSettingsRecord::*text = nullptr;
+  double low = kNoLimit;
+  double high = kNoLimit;
+  bool automatic = false;
 };
 
 using R = CalcSettingsRecord;
-constexpr Column I(std::string_view n, int R::*f) { return {n, Column::Kind::kInteger, f}; }
+constexpr Column I(std::string_view n, int R::*f, double low, double high) {
+  return {n, Column::Kind::kInteger, f, nullptr, nullptr, low, high};
+}
 constexpr Column L(std::string_view n, bool R::*f) {
   return {n, Column::Kind::kLogical, nullptr, f};
 }
-Column T(std::string_view n, std::string R::*f) {
-  return {n, Column::Kind::kText, nullptr, nullptr, f};
+Column T(std::string_view n, std::string R::*f, double low, double high, bool automatic = false) {
+  return {n, Column::Kind::kText, nullptr, nullptr, f, low, high, automatic};
 }
 
 const std::array<Column, 38>& Columns() {
   static const std::array<Column, 38> columns = {
-      I("Agegroup", &R::Agegroup),
+      I("Agegroup", &R::Agegroup, 1, 20),
       L("Linearsmooth", &R::Linearsmooth),
       L("MovAvsmooth", &R::MovAvsmooth),
       L("CuSplinesmooth", &R::CuSplinesmooth),
       L("BirthPrev", &R::BirthPrev),
       L("Only0", &R::Only0),
       L("Trends", &R::Trends),
-      T("InciValue", &R::InciValue),
-      T("RemiValue", &R::RemiValue),
-      T("CfatValue", &R::CfatValue),
-      I("InciEnforce", &R::InciEnforce),
-      I("RemiEnforce", &R::RemiEnforce),
-      I("CfatEnforce", &R::CfatEnforce),
-      I("InciWeight", &R::InciWeight),
-      I("PrevWeight", &R::PrevWeight),
-      I("RemiWeight", &R::RemiWeight),
-      I("CfatWeight", &R::CfatWeight),
-      I("DuraWeight", &R::DuraWeight),
-      I("MortWeight", &R::MortWeight),
-      I("RRMortWeight", &R::RRMortWeight),
+      T("InciValue", &R::InciValue, kLowestHazardMaximum, kHighestHazardMaximum),
+      T("RemiValue", &R::RemiValue, kLowestHazardMaximum, kHighestHazardMaximum),
+      T("CfatValue", &R::CfatValue, kLowestHazardMaximum, kHighestHazardMaximum),
+      I("InciEnforce", &R::InciEnforce, 0, 100),
+      I("RemiEnforce", &R::RemiEnforce, 0, 100),
+      I("CfatEnforce", &R::CfatEnforce, 0, 100),
+      I("InciWeight", &R::InciWeight, 1, 20),
+      I("PrevWeight", &R::PrevWeight, 1, 20),
+      I("RemiWeight", &R::RemiWeight, 1, 20),
+      I("CfatWeight", &R::CfatWeight, 1, 20),
+      I("DuraWeight", &R::DuraWeight, 1, 20),
+      I("MortWeight", &R::MortWeight, 1, 20),
+      I("RRMortWeight", &R::RRMortWeight, 1, 20),
       L("InciIgn", &R::InciIgn),
       L("PrevIgn", &R::PrevIgn),
       L("RemiIgn", &R::RemiIgn),
@@ -66,14 +76,14 @@ const std::array<Column, 38>& Columns() {
       L("InciExact", &R::InciExact),
       L("RemiExact", &R::RemiExact),
       L("CfatExact", &R::CfatExact),
-      T("MaxIter", &R::MaxIter),
-      T("Precision", &R::Precision),
-      T("Simplex", &R::Simplex),
-      T("Alpha", &R::Alpha),
-      T("Beta", &R::Beta),
-      T("Gamma", &R::Gamma),
-      I("FitMethod", &R::FitMethod),
-      T("FitSmoothness", &R::FitSmoothness),
+      T("MaxIter", &R::MaxIter, 1, 1e7),
+      T("Precision", &R::Precision, 1e-300, 1),
+      T("Simplex", &R::Simplex, 1e-12, 10),
+      T("Alpha", &R::Alpha, 1e-6, 10),
+      T("Beta", &R::Beta, 1e-6, 0.999999),
+      T("Gamma", &R::Gamma, 1.000001, 10),
+      I("FitMethod", &R::FitMethod, 0, 1),
+      T("FitSmoothness", &R::FitSmoothness, 0, 1e6, true),
   };
   return columns;
 }
@@ -255,43 +265,19 @@ bool IsAutomaticSmoothness(const std::string& text) {
 }
 
 std::optional<std::string> CheckCalcSettings(const CalcSettingsRecord& r) {
-  const auto number = [](const std::string& text) {
-    const auto value = ReadNumberText(text);
-    return value ? *value : std::numeric_limits<double>::quiet_NaN();
-  };
-  const struct {
-    const char* column;
-    double value;
-    double low;
-    double high;
-  } checks[] = {
-      {"Agegroup", static_cast<double>(r.Agegroup), 1, 20},
-      {"InciEnforce", static_cast<double>(r.InciEnforce), 0, 100},
-      {"RemiEnforce", static_cast<double>(r.RemiEnforce), 0, 100},
-      {"CfatEnforce", static_cast<double>(r.CfatEnforce), 0, 100},
-      {"InciWeight", static_cast<double>(r.InciWeight), 1, 20},
-      {"PrevWeight", static_cast<double>(r.PrevWeight), 1, 20},
-      {"RemiWeight", static_cast<double>(r.RemiWeight), 1, 20},
-      {"CfatWeight", static_cast<double>(r.CfatWeight), 1, 20},
-      {"DuraWeight", static_cast<double>(r.DuraWeight), 1, 20},
-      {"MortWeight", static_cast<double>(r.MortWeight), 1, 20},
-      {"RRMortWeight", static_cast<double>(r.RRMortWeight), 1, 20},
-      {"InciValue", number(r.InciValue), kLowestHazardMaximum, kHighestHazardMaximum},
-      {"RemiValue", number(r.RemiValue), kLowestHazardMaximum, kHighestHazardMaximum},
-      {"CfatValue", number(r.CfatValue), kLowestHazardMaximum, kHighestHazardMaximum},
-      {"MaxIter", number(r.MaxIter), 1, 1e7},
-      {"Precision", number(r.Precision), 1e-300, 1},
-      {"Simplex", number(r.Simplex), 1e-12, 10},
-      {"Alpha", number(r.Alpha), 1e-6, 10},
-      {"Beta", number(r.Beta), 1e-6, 0.999999},
-      {"Gamma", number(r.Gamma), 1.000001, 10},
-      {"FitMethod", static_cast<double>(r.FitMethod), 0, 1},
-      {"FitSmoothness", IsAutomaticSmoothness(r.FitSmoothness) ? 0.0 : number(r.FitSmoothness), 0,
-       1e6},
-  };
-  for (const auto& c : checks) {
-    if (auto refusal =
-            CheckRange(c.value, c.low, c.high, std::string("The calculation option ") + c.column)) {
+  for (const Column& c : Columns()) {
+    if (std::isnan(c.low)) continue;
+    double value = 0.0;
+    if (c.kind == Column::Kind::kInteger) {
+      value = static_cast<double>(r.*c.integer);
+    } else if (c.automatic && IsAutomaticSmoothness(r.*c.text)) {
+      value = 0.0;
+    } else {
+      const auto number = ReadNumberText(r.*c.text);
+      value = number ? *number : std::numeric_limits<double>::quiet_NaN();
+    }
+    if (auto refusal = CheckRange(value, c.low, c.high,
+                                  std::string("The calculation option ") + std::string(c.name))) {
       return refusal;
     }
   }
