@@ -15,14 +15,50 @@ bool IncidenceExactAllowed(const Tdisease& disease, int sex) {
   return AvailableFor(disease, kIncidence, sex) && disease.IncidenceIsHazard;
 }
 
-// The row's weight and ignore columns in the order of the variables.
-std::array<int*, kVariableCount> Weights(CalcSettingsRecord& r) {
-  return {&r.InciWeight, &r.PrevWeight, &r.RemiWeight,  &r.CfatWeight,
-          &r.DuraWeight, &r.MortWeight, &r.RRMortWeight};
-}
-
-std::array<bool*, kVariableCount> Ignores(CalcSettingsRecord& r) {
-  return {&r.InciIgn, &r.PrevIgn, &r.RemiIgn, &r.CfatIgn, &r.DuraIgn, &r.MortIgn, &r.RRMortIgn};
+// Each field of a stored options row paired with the control of the windows that shows it, in
+// one list for both directions: `same(stored, shown)` for a field the control shows as it is
+// stored, `inverted(stored, shown)` for an "Ignore" box, which shows the stored flag inverted.
+// R is the row and W, S, P the windows' states, each const or not as the direction needs.
+template <typename R, typename W, typename S, typename P, typename Same, typename Inverted>
+void PairWithWindows(R& r, W& options, S& simplex, P& processing, Same same, Inverted inverted) {
+  same(r.Agegroup, options.AgeGroupWidth);
+  same(r.Linearsmooth, options.LinearInterpolation);
+  same(r.MovAvsmooth, options.MovingAverage);
+  same(r.CuSplinesmooth, options.CubicSpline);
+  same(r.BirthPrev, options.PrevalenceAtBirth);
+  same(r.Only0, options.InputForAge0Only);
+  same(r.Trends, processing.TrendApplyChecked);
+  same(r.InciValue, options.MaximumValue[0]);
+  same(r.RemiValue, options.MaximumValue[1]);
+  same(r.CfatValue, options.MaximumValue[2]);
+  same(r.InciEnforce, options.Enforced[0]);
+  same(r.RemiEnforce, options.Enforced[1]);
+  same(r.CfatEnforce, options.Enforced[2]);
+  same(r.InciWeight, options.Weight[kIncidence]);
+  same(r.PrevWeight, options.Weight[kPrevalence]);
+  same(r.RemiWeight, options.Weight[kRemission]);
+  same(r.CfatWeight, options.Weight[kCaseFatality]);
+  same(r.DuraWeight, options.Weight[kDuration]);
+  same(r.MortWeight, options.Weight[kMortality]);
+  same(r.RRMortWeight, options.Weight[kRRMortality]);
+  inverted(r.InciIgn, options.Ignore[kIncidence]);
+  inverted(r.PrevIgn, options.Ignore[kPrevalence]);
+  inverted(r.RemiIgn, options.Ignore[kRemission]);
+  inverted(r.CfatIgn, options.Ignore[kCaseFatality]);
+  inverted(r.DuraIgn, options.Ignore[kDuration]);
+  inverted(r.MortIgn, options.Ignore[kMortality]);
+  inverted(r.RRMortIgn, options.Ignore[kRRMortality]);
+  same(r.InciExact, options.Exact[0]);
+  same(r.RemiExact, options.Exact[1]);
+  same(r.CfatExact, options.Exact[2]);
+  same(r.MaxIter, simplex.MaxIterations);
+  same(r.Precision, simplex.Precision);
+  same(r.Simplex, simplex.Simplex);
+  same(r.Alpha, simplex.Alpha);
+  same(r.Beta, simplex.Beta);
+  same(r.Gamma, simplex.Gamma);
+  same(r.FitMethod, options.FitMethod);
+  same(r.FitSmoothness, options.FitSmoothness);
 }
 
 }  // namespace
@@ -76,66 +112,17 @@ std::optional<CalcOptions::Problem> CalcOptionsWindowState::NumberProblem() cons
 
 void ShowOptionsInWindows(const CalcSettingsRecord& record, CalcOptionsWindowState& options,
                           SimplexSettings& simplex, ProcessingWindowState& processing) {
-  CalcSettingsRecord r = record;
-  options.AgeGroupWidth = r.Agegroup;
-  options.LinearInterpolation = r.Linearsmooth;
-  options.MovingAverage = r.MovAvsmooth;
-  options.CubicSpline = r.CuSplinesmooth;
-  options.PrevalenceAtBirth = r.BirthPrev;
-  options.InputForAge0Only = r.Only0;
-  processing.TrendApplyChecked = r.Trends;
-  options.MaximumValue = {r.InciValue, r.RemiValue, r.CfatValue};
-  options.Enforced = {r.InciEnforce, r.RemiEnforce, r.CfatEnforce};
-  const auto weights = Weights(r);
-  const auto ignores = Ignores(r);
-  for (int v = 0; v < kVariableCount; ++v) {
-    options.Weight[v] = *weights[v];
-    options.Ignore[v] = !*ignores[v];
-  }
-  options.Exact = {r.InciExact, r.RemiExact, r.CfatExact};
-  simplex.MaxIterations = r.MaxIter;
-  simplex.Precision = r.Precision;
-  simplex.Simplex = r.Simplex;
-  simplex.Alpha = r.Alpha;
-  simplex.Beta = r.Beta;
-  simplex.Gamma = r.Gamma;
-  options.FitMethod = r.FitMethod;
-  options.FitSmoothness = r.FitSmoothness;
+  PairWithWindows(
+      record, options, simplex, processing, [](const auto& stored, auto& shown) { shown = stored; },
+      [](const bool& stored, bool& shown) { shown = !stored; });
 }
 
 void TakeOptionsFromWindows(CalcSettingsRecord& r, const CalcOptionsWindowState& options,
                             const SimplexSettings& simplex,
                             const ProcessingWindowState& processing) {
-  r.Agegroup = options.AgeGroupWidth;
-  r.Linearsmooth = options.LinearInterpolation;
-  r.MovAvsmooth = options.MovingAverage;
-  r.CuSplinesmooth = options.CubicSpline;
-  r.BirthPrev = options.PrevalenceAtBirth;
-  r.Only0 = options.InputForAge0Only;
-  r.Trends = processing.TrendApplyChecked;
-  r.InciValue = options.MaximumValue[0];
-  r.RemiValue = options.MaximumValue[1];
-  r.CfatValue = options.MaximumValue[2];
-  r.InciEnforce = options.Enforced[0];
-  r.RemiEnforce = options.Enforced[1];
-  r.CfatEnforce = options.Enforced[2];
-  const auto weights = Weights(r);
-  const auto ignores = Ignores(r);
-  for (int v = 0; v < kVariableCount; ++v) {
-    *weights[v] = options.Weight[v];
-    *ignores[v] = !options.Ignore[v];
-  }
-  r.InciExact = options.Exact[0];
-  r.RemiExact = options.Exact[1];
-  r.CfatExact = options.Exact[2];
-  r.MaxIter = simplex.MaxIterations;
-  r.Precision = simplex.Precision;
-  r.Simplex = simplex.Simplex;
-  r.Alpha = simplex.Alpha;
-  r.Beta = simplex.Beta;
-  r.Gamma = simplex.Gamma;
-  r.FitMethod = options.FitMethod;
-  r.FitSmoothness = options.FitSmoothness;
+  PairWithWindows(
+      r, options, simplex, processing, [](auto& stored, const auto& shown) { stored = shown; },
+      [](bool& stored, const bool& shown) { stored = !shown; });
 }
 
 CalcOptions OptionsOfWindows(const CalcOptionsWindowState& options, const SimplexSettings& simplex,
