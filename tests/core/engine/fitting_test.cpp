@@ -313,7 +313,9 @@ TEST_F(FittingTest, AllHazardsExactRunsTheFinalPassOnly) {
 }
 
 // A maximum that is no number, or lies outside what a maximum can be (a negative one would hold the
-// hazard where no input allows it), stops the calculation before anything is changed.
+// hazard where no input allows it), stops the calculation before anything is changed: the series
+// of the last calculation stay, and the sex is no longer calculated (the options now held are not
+// the ones its result was made with).
 TEST_F(FittingTest, AMaximumThatIsNotANumberStopsTheCalculation) {
   const struct {
     int hazard;
@@ -328,7 +330,10 @@ TEST_F(FittingTest, AMaximumThatIsNotANumberStopsTheCalculation) {
   for (const auto& c : cases) {
     Tdisease d("d");
     InputsFromModel(d, IhdHazards, {kPrevalence, kMortality});
+    ASSERT_TRUE(CalculateInto(d, Env(), Options(), dialogs));
+    ASSERT_TRUE(d.Calculated[kMales]);
     const auto before = d.ModelSeries;
+    const auto outputs = d.OutputSeries;
     const auto kept = options.MaximumValue;
     options.MaximumValue[static_cast<std::size_t>(c.hazard)] = c.text;
     auto controls = Options();
@@ -337,6 +342,8 @@ TEST_F(FittingTest, AMaximumThatIsNotANumberStopsTheCalculation) {
     ASSERT_EQ(dialogs.Texts().size(), shown + 1) << c.text;
     EXPECT_EQ(dialogs.Texts().back(), c.message);
     EXPECT_EQ(d.ModelSeries, before);
+    EXPECT_EQ(d.OutputSeries, outputs);
+    EXPECT_FALSE(d.Calculated[kMales]) << c.text;
     options.MaximumValue = kept;
   }
 }
