@@ -61,12 +61,12 @@ std::optional<std::string> UndeterminedFit(const CalculationProblem& problem,
 
 namespace {
 
-// The request's options of the disease's current sex as its options row; then `change` (its
-// refusal returned, nothing more done), then parsed into `options` with the request's overrides,
-// and the trends loaded.
-template <typename Change>
+// The request's options of the disease's current sex as its options row, with `changes` applied
+// and checked when given (their refusal returned, nothing more done), then parsed into `options`
+// with the request's overrides, and the trends loaded.
 std::optional<std::string> PrepareOptions(Tdisease& disease, DiseaseStore& store,
-                                          const CalculationRequest& request, const Change& change,
+                                          const CalculationRequest& request,
+                                          const std::vector<std::string>* changes,
                                           CalcOptions& options) {
   const int sex = disease.Sex;
   CalcSettingsRecord& record = disease.CalcSettings.Records.at(static_cast<std::size_t>(sex));
@@ -75,7 +75,9 @@ std::optional<std::string> PrepareOptions(Tdisease& disease, DiseaseStore& store
   } else {
     disease.CalcSettings.LoadFromTable(sex, store.Data, disease.InputId);
   }
-  if (std::optional<std::string> refusal = change(record)) return refusal;
+  if (changes != nullptr) {
+    if (auto refusal = ApplyOptionChanges(record, *changes)) return refusal;
+  }
   if (request.ApplyTrends) record.Trends = *request.ApplyTrends;
   options = ParseCalcOptions(record);
   if (request.Unattended) {
@@ -92,9 +94,7 @@ std::optional<std::string> PrepareOptions(Tdisease& disease, DiseaseStore& store
 CalcOptions PrepareCalculation(Tdisease& disease, DiseaseStore& store,
                                const CalculationRequest& request) {
   CalcOptions options;
-  PrepareOptions(
-      disease, store, request, [](CalcSettingsRecord&) { return std::optional<std::string>(); },
-      options);
+  PrepareOptions(disease, store, request, nullptr, options);
   return options;
 }
 
@@ -102,10 +102,9 @@ std::variant<CalcOptions, std::string> PrepareCalculation(
     Tdisease& disease, DiseaseStore& store, const CalculationRequest& request,
     const std::vector<std::string>& optionChanges) {
   CalcOptions options;
-  const auto change = [&](CalcSettingsRecord& record) {
-    return ApplyOptionChanges(record, optionChanges);
-  };
-  if (auto refusal = PrepareOptions(disease, store, request, change, options)) return *refusal;
+  if (auto refusal = PrepareOptions(disease, store, request, &optionChanges, options)) {
+    return *refusal;
+  }
   return options;
 }
 
