@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/agesched/age_groups.h"
+#include "core/base/number_text.h"
 #include "core/engine/disease.h"
 #include "core/engine/processing.h"
 
@@ -520,6 +521,18 @@ PrintLayout BuildPrintLayout(const Tkolomlijst& list, std::string_view datasetNa
   }
   for (; k < list.Columns.size(); ++k) {
     layout.Outputs.Columns.push_back(columnText(*list.Columns[k]));
+  }
+  return layout;
+}
+
+PrintLayout ShownPrintLayout(PrintLayout layout, char decimalSeparator) {
+  for (PrintBlock* block : {&layout.Inputs, &layout.Outputs}) {
+    for (auto& column : block->Columns) {
+      // After the caption and the suffix, the cells.
+      for (std::size_t k = 2; k < column.size(); ++k) {
+        column[k] = ShownNumberText(column[k], decimalSeparator);
+      }
+    }
   }
   return layout;
 }

@@ -232,6 +232,8 @@ struct PrintLayout {
   PrintBlock Inputs;   // the columns of the first column's group
   PrintBlock Outputs;  // the rest
 };
+// The layout as a person reads it on paper: every figure with the locale's decimal separator.
+PrintLayout ShownPrintLayout(PrintLayout layout, char decimalSeparator);
 // A block's columns (of the given widths) in parts that fit the page's width beside the age
 // column, in order: each part's first column and the one after its last. A column wider than the
 // page alone is a part of its own.

@@ -325,7 +325,7 @@ void PrintBlocks(QPrinter& printer, const PrintLayout& layout) {
 }  // namespace
 
 void TTableForm::PrintTable(QPrinter& printer) {
-  PrintLayout layout = text_.Print;
+  PrintLayout layout = ShownPrintLayout(text_.Print, LocaleDecimalSeparator());
   const QDateTime now = QDateTime::currentDateTime();
   const std::string dataset = Services().DatasetName ? Services().DatasetName() : std::string();
   layout.PageHeader =

@@ -363,6 +363,22 @@ TEST(SplitColumnsTest, PartsThatFitThePage) {
   }
 }
 
+// A printed page shows figures as the grid does, with the locale's separator; captions, suffixes,
+// age labels and "NA" stay as they are.
+TEST(ShownPrintLayoutTest, FiguresInTheLocalesForm) {
+  PrintLayout layout;
+  layout.Inputs.Labels = {"0-4", "All ages"};
+  layout.Inputs.Columns = {{"Incidence", " (rates)", "0.0012", "NA"}};
+  layout.Outputs.Columns = {{"Incidence lower", " (hazard)", "3.31e-05", "12"}};
+  const PrintLayout comma = ShownPrintLayout(layout, ',');
+  EXPECT_EQ(comma.Inputs.Columns[0],
+            (std::vector<std::string>{"Incidence", " (rates)", "0,0012", "NA"}));
+  EXPECT_EQ(comma.Outputs.Columns[0],
+            (std::vector<std::string>{"Incidence lower", " (hazard)", "3,31e-05", "12"}));
+  EXPECT_EQ(comma.Inputs.Labels, layout.Inputs.Labels);
+  EXPECT_EQ(ShownPrintLayout(layout, '.').Outputs.Columns, layout.Outputs.Columns);
+}
+
 TEST(FiveYearGroupsTest, Labels) {
   const auto groups = FiveYearGroups(100, "5-year groups");
   ASSERT_EQ(groups.Groups.size(), 21u);
