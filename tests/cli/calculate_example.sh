@@ -53,6 +53,10 @@ for format in csv xls xlsx prevent; do
   [ -s "$work/export.$format" ] || { echo "export $format"; exit 1; }
 done
 grep -q '"Disease: Stroke, ICD codes: I60-I69 "' "$work/export.csv"
+# A data set in which no analysis was ever saved exports its results with none.
+"$cli" export "$work/Example.mdb" --format csv --diseases Stroke \
+  --include sensitivity,uncertainty --out "$work/no-analyses.csv" ||
+  { echo "export --include on a data set without analyses failed"; exit 1; }
 # The analyses on the saved Stroke result: a fixed seed repeats exactly, on any number of threads.
 "$cli" uncertainty "$work/Example.mdb" --disease Stroke --sex females --iterations 20 --seed 7 \
   --threads 1 > "$work/u1.csv" 2> /dev/null

@@ -197,6 +197,20 @@ class ProcessFormTest final : public QObject {
       QVERIFY(inspect->Graph() != nullptr && inspect->Graph()->isVisible());
       QCOMPARE(inspect->Graph()->Lines().size(), std::size_t{10});  // adjusted inputs, outputs
       QVERIFY(inspect->Table() != nullptr && inspect->Table()->isVisible());
+      // No analysis was ever saved in the data set: each button says so, opens nothing.
+      inspect->ChooseOutput = [](const std::vector<std::string>&) {
+        return std::make_pair(0, true);
+      };
+      for (const auto& [show, kind] :
+           {std::pair{&TInspectForm::ShowUncertainty, "No uncertainty analysis of Asthma, Females"},
+            std::pair{&TInspectForm::ShowSensitivity,
+                      "No sensitivity analysis of Asthma, Females"}}) {
+        const int errors = p.dialogs.ErrorsShown();
+        (inspect->*show)();
+        QCOMPARE(p.dialogs.ErrorsShown(), errors);
+        QVERIFY2(p.dialogs.Texts().back().starts_with(kind), p.dialogs.Texts().back().c_str());
+        QVERIFY(inspect->Outputs().empty());
+      }
       // The stored result's fit report: its input groups against its outputs.
       inspect->ShowFitReport();
       auto* fit = qobject_cast<TTableForm*>(inspect->Outputs().back());

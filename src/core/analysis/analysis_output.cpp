@@ -33,6 +33,13 @@ const Tsenssum& StoredAnalyses::Variants(TDataKavrel& data, int inputId, int sex
   return (*variants_)[static_cast<std::size_t>(sex)];
 }
 
+std::string NoStoredAnalysisMessage(std::string_view kind, std::string_view disease, int sex) {
+  return "No " + std::string(kind) + " analysis of " + std::string(disease) + ", " +
+         std::string(kSexNames.at(static_cast<std::size_t>(sex))) +
+         " is stored: run one with the main window's \"Sensitivity\" button (Analysis: " +
+         std::string(kind == "uncertainty" ? "Uncertainty" : "Sensitivity") + ") and save it.";
+}
+
 std::vector<std::string> UncertaintyOutputItems() {
   std::vector<std::string> items;
   for (auto name : kVariableDisplayNames) items.emplace_back(name);

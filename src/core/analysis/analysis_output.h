@@ -38,6 +38,8 @@ class StoredAnalyses {
 };
 
 // Uncertainty: the seven output variables; sensitivity: each variant as variable + " " + step.
+// "No uncertainty analysis of Asthma, Males is stored ...": what inspecting one says when none is.
+std::string NoStoredAnalysisMessage(std::string_view kind, std::string_view disease, int sex);
 std::vector<std::string> UncertaintyOutputItems();
 std::vector<std::string> SensitivityOutputItems(const Tsenssum& results);
 

@@ -144,6 +144,8 @@ std::string SensitivityTableTitle(const Tsensresultin& variant) {
 
 Tsenssum LoadStoredVariants(TDataKavrel& data, int inputId, int sex, int maxAge) {
   Tsenssum sum;
+  // A data set in which no sensitivity analysis was ever saved has no tables for them.
+  if (!data.DatasetHasTable(SenseTable(0))) return sum;
   const std::string where = " where InputId=? and Sex=?";
   const std::vector<Database::RowValue> key{
       std::int64_t{inputId}, std::string(kSexNames.at(static_cast<std::size_t>(sex)))};

@@ -307,6 +307,8 @@ std::string UncertaintyGraphTitle(int variable) {
 Tuncertsummary LoadStoredSummary(TDataKavrel& data, int inputId, int sex, int maxAge,
                                  MessagesLog& log) {
   Tuncertsummary summary;
+  // A data set in which no uncertainty analysis was ever saved has no tables for them.
+  if (!data.DatasetHasTable(UncertSumTable(0))) return summary;
   const std::string where = " where InputId=? and Sex=?";
   const std::vector<Database::RowValue> key{
       std::int64_t{inputId}, std::string(kSexNames.at(static_cast<std::size_t>(sex)))};

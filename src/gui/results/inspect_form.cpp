@@ -244,6 +244,10 @@ void TInspectForm::ShowUncertainty() {
   }
   setWindowTitle(QString::fromStdString(model_->Caption()));
   if (summary == nullptr) return;
+  if (summary->Intervals.empty()) {
+    dialogs_.ShowInformation(NoStoredAnalysisMessage("uncertainty", disease.DiseaseName, sex));
+    return;
+  }
   const auto [row, graph] = ChooseOutput(UncertaintyOutputItems());
   if (row < 0 || row >= kVariableCount) return;
   if (graph) {
@@ -280,6 +284,10 @@ void TInspectForm::ShowSensitivity() {
   }
   setWindowTitle(QString::fromStdString(model_->Caption()));
   if (variants == nullptr) return;
+  if (variants->Variants.empty()) {
+    dialogs_.ShowInformation(NoStoredAnalysisMessage("sensitivity", disease.DiseaseName, sex));
+    return;
+  }
   const auto items = SensitivityOutputItems(*variants);
   const auto [row, graph] = ChooseOutput(items);
   if (row < 0 || row >= static_cast<int>(items.size())) return;

@@ -253,6 +253,10 @@ TEST_F(AnalysisTest, AllAgesFitRunsEqualOnAnyNumberOfThreads) {
 }
 
 TEST_F(AnalysisTest, StoredSummaryAndVariantsRoundTrip) {
+  // Before any analysis was saved the data set has no tables for them: nothing stored, no error.
+  ASSERT_FALSE(data.DatasetHasTable("UncertSumIncidence"));
+  EXPECT_TRUE(LoadStoredSummary(data, disease.InputId, kMales, maxAge, log).Intervals.empty());
+  EXPECT_TRUE(LoadStoredVariants(data, disease.InputId, kMales, maxAge).Variants.empty());
   Tuncertklas analysis(disease, {});
   analysis.Reset(kMales, checked, FiveYearGroups(maxAge, "Standard"), 0.1);
   analysis.Iterations = 4;
