@@ -47,8 +47,8 @@ struct DemoSetup {
 template <typename Part>
 void CycleAges(benchmark::State& state, Part part) {
   DemoSetup setup;
-  Tbasicequations equations(setup.disease.ModelSeries, setup.disease.PopRateIncidence,
-                            setup.disease.Sex, setup.allCause, setup.log, 0.0);
+  Tbasicequations equations(setup.disease.ModelSeries, setup.disease.PopRateIncidence, kMales,
+                            setup.allCause, setup.log, 0.0);
   for (int a = 0; a <= kMaxAge; ++a) equations.Step(a);
   int a = 0;
   for (auto _ : state) {
@@ -66,7 +66,7 @@ BENCHMARK(BM_ModelStep);
 void BM_PlainCalculation(benchmark::State& state) {
   DemoSetup setup;
   const ModelEnvironment env{kMaxAge, setup.allCause, setup.log, nullptr};
-  const CalculationProblem problem = ProblemOf(setup.disease, setup.disease.Sex, true);
+  const CalculationProblem problem = ProblemOf(setup.disease, kMales, true);
   for (auto _ : state) {
     benchmark::DoNotOptimize(CalculatePlain(problem, env, false));
     benchmark::ClobberMemory();
@@ -80,7 +80,7 @@ void BM_TrendCalculation(benchmark::State& state) {
   setup.disease.Trends[2].Blocks = {{-20, 0, 0.98}};
   setup.disease.TrendsOn = setup.disease.CheckTrends();
   const ModelEnvironment env{kMaxAge, setup.allCause, setup.log, nullptr};
-  const CalculationProblem problem = ProblemOf(setup.disease, setup.disease.Sex, true);
+  const CalculationProblem problem = ProblemOf(setup.disease, kMales, true);
   for (auto _ : state) {
     benchmark::DoNotOptimize(CalculatePlain(problem, env, false));
     benchmark::ClobberMemory();

@@ -48,7 +48,6 @@ struct ExampleSetup {
     disease.TakeRecord(data.KavrelTable1());
     DiseaseStore store{data, dialogs, maxAge};
     store.LoadInputs(disease);
-    disease.Sex = kMales;
   }
   ~ExampleSetup() {
     data.CloseDataset();
@@ -198,7 +197,7 @@ void BM_SaveOutputs(benchmark::State& state) {
       setup.data.ExecDataset("delete from Output" + std::string(kVariableTableWords[v]) +
                              " where InputId=5 and Sex='Males'");
     }
-    store.SaveOutputs(setup.disease);
+    store.SaveOutputs(setup.disease, kMales);
     transaction.Commit();
   }
 }
@@ -239,8 +238,8 @@ void Uncertainty(benchmark::State& state, int threads) {
   Tuncertklas analysis(disease, {});
   analysis.Reset(kMales, checked, FiveYearGroups(setup.maxAge, "Standard"), 0.1);
   analysis.Iterations = 100;
-  AnalysisSetup run{setup.maxAge, setup.population.AllCauseMortality, setup.log, setup.options,
-                    threads};
+  AnalysisSetup run{kMales,    setup.maxAge,  setup.population.AllCauseMortality,
+                    setup.log, setup.options, threads};
   run.Options.Simplex.WarnOnMaxIterations = false;
   NoProgress progress;
   std::array<Series, kVariableCount> central{};

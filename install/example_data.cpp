@@ -195,8 +195,7 @@ void WriteDisease(Database& db, const ExampleDisease& example, int id,
   std::string flags;
   std::vector<Database::RowValue> flagValues;
   for (int s = 0; s < kSexCount; ++s) {
-    disease.Sex = static_cast<std::uint8_t>(s);
-    disease.Trends[0].Blocks.clear();  // the trend belongs to the current sex
+    disease.Trends[0].Blocks.clear();  // the trend belongs to the sex calculated
     if (example.incidenceTrend != 1.0) {
       disease.Trends[0].Blocks = {{-20, 0, example.incidenceTrend}};
     }

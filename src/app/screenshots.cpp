@@ -109,7 +109,8 @@ int main(int argc, char** argv) {
     // The input editor on the example's asthma incidence, then its copy in the storage grid.
     auto disease = form.Model().Diseases.DiseaseForEditing(kavrel::kIncidence);
     kavrel::TInputForm* input = form.InputForm();
-    input->Prepare({*disease, kavrel::kIncidence, settings.MaxAge, settings.CurrentDatasetName});
+    input->Prepare({*disease, kavrel::kMales, kavrel::kIncidence, settings.MaxAge,
+                    settings.CurrentDatasetName});
     input->resize(720, 560);
     Save(*input, out, "input-editor");
     input->StoreData();
@@ -146,10 +147,10 @@ int main(int argc, char** argv) {
     // The processing window on asthma, females, after a calculation, with its table.
     form.SexChoice(1)->setChecked(true);
     auto processed = form.Model().DiseaseForProcessing(kavrel::kFemales);
-    kavrel::ProcessingWindow processing({*processed, data, dialogs, log, form.Model().Population,
-                                         settings.MaxAge, form.Model().CalcWindow,
-                                         form.Model().SimplexWindow, form.Model().ViewWindow,
-                                         &form.Model().TableAgeGroups, &form.Model().FitWindow});
+    kavrel::ProcessingWindow processing(
+        {*processed, kavrel::kFemales, data, dialogs, log, form.Model().Population, settings.MaxAge,
+         form.Model().CalcWindow, form.Model().SimplexWindow, form.Model().ViewWindow,
+         &form.Model().TableAgeGroups, &form.Model().FitWindow});
     kavrel::TProcessForm* process = form.ProcessForm();
     process->show();  // the graph and table open beside a shown window
     process->Prepare(processing, true, true);
@@ -190,7 +191,7 @@ int main(int argc, char** argv) {
     fit->hide();
     kavrel::TTrendForm* trends = process->TrendForm();
     processed->Trends[0].Blocks = {{-10, 0, 1.02}, {-30, -11, 1.0 / 1.015}};
-    trends->Prepare(*processed);
+    trends->Prepare(*processed, kavrel::kFemales);
     trends->Hazards()->button(0)->click();
     Save(*trends, out, "trends");
     trends->hide();

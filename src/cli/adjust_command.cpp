@@ -52,8 +52,9 @@ int RunAdjust(const AdjustOptions& options, std::ostream& out, std::ostream& err
   fitOptions.PolynomialOrder = std::clamp(options.order, 1, 9);
   fitOptions.WeightByPopulation = options.weightPopulation;
   fitOptions.UseMeanValues = options.meanValues;
-  const AgeScheduleContext context{disease,    variable, set.maxAge,  population.PopulationNumbers,
-                                   fitOptions, simplex,  set.dialogs, set.log};
+  const AgeScheduleContext context{
+      disease,    sex,     variable,    set.maxAge, population.PopulationNumbers,
+      fitOptions, simplex, set.dialogs, set.log};
   AgeScheduleWindow window(context, fitOptions);
   window.Open();
   // The stored preferences' end points ("default" values), not the ones the window writes.
@@ -124,7 +125,7 @@ int RunAdjust(const AdjustOptions& options, std::ostream& out, std::ostream& err
   if (options.save) {
     window.KeepResult();
     window.Apply();
-    store.SaveAdjusted(disease);
+    store.SaveAdjusted(disease, sex);
   }
   return 0;
 }

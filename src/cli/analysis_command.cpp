@@ -71,17 +71,16 @@ struct AnalysisSession {
       return kError;
     }
     disease->InputPresent = disease->Processed;
-    disease->Sex = static_cast<std::uint8_t>(sex);
     // The disease's stored options of the sex as they are; nothing may stop a run to ask.
     CalculationRequest request;
     request.TrendsLoaded = true;
     request.Unattended = true;
     DiseaseStore store = set.session.Store();
-    const CalcOptions calcOptions = PrepareCalculation(*disease, store, request);
+    const CalcOptions calcOptions = PrepareCalculation(*disease, sex, store, request);
     disease->TrendsOn = disease->CheckTrends() && calcOptions.ApplyTrends;
-    setup = std::make_unique<AnalysisSetup>(AnalysisSetup{set.maxAge, population.AllCauseMortality,
-                                                          set.log, calcOptions, options.threads,
-                                                          &population.PopulationNumbers});
+    setup = std::make_unique<AnalysisSetup>(
+        AnalysisSetup{sex, set.maxAge, population.AllCauseMortality, set.log, calcOptions,
+                      options.threads, &population.PopulationNumbers});
     for (int v = 0; v < kVariableCount; ++v) checked[v] = disease->Processed[v][sex];
     if (!options.variables.empty()) {
       checked.fill(false);

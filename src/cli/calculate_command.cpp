@@ -70,7 +70,7 @@ int RunCalculate(const CalculateOptions& options, std::ostream& out, std::ostrea
   CalculationRequest request;
   request.ApplyTrends = options.trends;
   request.TrendsLoaded = options.adjusted;
-  auto prepared = PrepareCalculation(disease, store, request, options.options);
+  auto prepared = PrepareCalculation(disease, sex, store, request, options.options);
   auto* preparedOptions = std::get_if<CalcOptions>(&prepared);
   if (preparedOptions == nullptr) {
     err << std::get<std::string>(prepared) << '\n';
@@ -86,7 +86,8 @@ int RunCalculate(const CalculateOptions& options, std::ostream& out, std::ostrea
   }
   // A value that could not be read while loading fails the command as a fault of the model does.
   if (set.Failed()) return set.FailedExit(err);
-  if (!RunCalculation(disease, calculation, calcOptions, set.dialogs)) return set.FailedExit(err);
+  if (!RunCalculation(disease, sex, calculation, calcOptions, set.dialogs))
+    return set.FailedExit(err);
 
   const bool reportOnly = options.reportOption != nullptr && options.reportOption->count() > 0 &&
                           (options.reportFile.empty() || options.reportFile == "-");
@@ -133,7 +134,7 @@ int RunCalculate(const CalculateOptions& options, std::ostream& out, std::ostrea
   if (options.save) {
     set.dialogs.AnswerQuestionsWith(DialogButton::kYes);
     // The result with the options it was made with, in one transaction.
-    store.SaveResult(disease, true);
+    store.SaveResult(disease, sex, true);
   }
   return 0;
 }

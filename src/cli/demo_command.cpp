@@ -23,13 +23,13 @@ int RunDemo(const DemoOptions& options, std::ostream& out, std::ostream& err) {
 
   Tdisease disease("Demonstration disease");
   FillDemoHazards(disease, maxAge);
-  disease.Sex = static_cast<std::uint8_t>(options.sex);
+  const int sex = options.sex;
   if (options.trend) {
     disease.Trends[0].Blocks.push_back({-20, 0, 1.02});
   }
   ModelResult result;
   try {
-    result = CalculatePlain(ProblemOf(disease, disease.Sex, true), env, false);
+    result = CalculatePlain(ProblemOf(disease, sex, true), env, false);
   } catch (const ArithmeticError& e) {
     err << e.what() << '\n';
     return 1;
@@ -42,7 +42,7 @@ int RunDemo(const DemoOptions& options, std::ostream& out, std::ostream& err) {
                   "Mortality", "RR mort", "All-cause");
     out << line;
     for (int a = 0; a <= maxAge; a += options.step) {
-      const int s = disease.Sex;
+      const int s = sex;
       const auto& m = result.Model;
       std::snprintf(line, sizeof line,
                     "%5d  %-8s %11.6f %11.6f %11.6f %11.6f %11.3f %11.6f %11.3f %11.6f\n", a,
@@ -57,11 +57,11 @@ int RunDemo(const DemoOptions& options, std::ostream& out, std::ostream& err) {
   for (auto name : kVariableCaptions) out << ',' << name;
   out << ",All-cause mortality\n";
   for (int a = 0; a <= maxAge; a += options.step) {
-    out << a << ',' << kSexNames[disease.Sex];
+    out << a << ',' << kSexNames[sex];
     for (int v = 0; v < kVariableCount; ++v) {
-      out << ',' << CsvNumber(result.Model[v][disease.Sex][a]);
+      out << ',' << CsvNumber(result.Model[v][sex][a]);
     }
-    out << ',' << CsvNumber(allCause[disease.Sex][a]) << '\n';
+    out << ',' << CsvNumber(allCause[sex][a]) << '\n';
   }
   return 0;
 }

@@ -34,7 +34,7 @@ double Tagesched::Cost(std::span<const double>) { return 0.0; }
 namespace {
 
 const std::vector<Tinputdat>& Groups(const AgeScheduleContext& ctx) {
-  return ctx.Disease.InputRows[ctx.Variable][ctx.Disease.Sex];
+  return ctx.Disease.InputRows[ctx.Variable][ctx.Sex];
 }
 
 // The nodes of the polynomial and the spline: the low end point, the group midpoints, the high

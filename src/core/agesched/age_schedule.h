@@ -102,6 +102,7 @@ struct AgeScheduleWorkspace {
 // What the procedures work on besides the workspace.
 struct AgeScheduleContext {
   Tdisease& Disease;
+  int Sex;       // the sex whose inputs are reshaped
   int Variable;  // CurrentInputVariable
   int MaxAge;
   const std::array<Series, kSexCount>& PopulationNumbers;

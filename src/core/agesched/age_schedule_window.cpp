@@ -37,7 +37,7 @@ AgeScheduleWindow::~AgeScheduleWindow() { CurrentSchedule.reset(); }
 void AgeScheduleWindow::Open() {
   Tdisease& d = ctx_.Disease;
   const int v = ctx_.Variable;
-  const int s = d.Sex;
+  const int s = ctx_.Sex;
   Workspace.ManualMode = false;
   if (d.InputPresent[v][s]) {
     for (const Tinputdat& row : d.InputRows[v][s]) {
@@ -71,7 +71,7 @@ void AgeScheduleWindow::Open() {
 }
 
 void AgeScheduleWindow::DataPointsEdited() {
-  Workspace.Adjusted = ctx_.Disease.ModelSeries[ctx_.Variable][ctx_.Disease.Sex];
+  Workspace.Adjusted = ctx_.Disease.ModelSeries[ctx_.Variable][ctx_.Sex];
   Workspace.Draw(ScheduleLine::kAdjusted);
 }
 
@@ -215,7 +215,7 @@ bool AgeScheduleWindow::Apply() {
   }
   Tdisease& d = ctx_.Disease;
   const int v = ctx_.Variable;
-  const int s = d.Sex;
+  const int s = ctx_.Sex;
   for (int a = 0; a <= ctx_.MaxAge; ++a) {
     d.ModelSeries[v][s][a] = Workspace.Current[a] >= 0.0 ? Workspace.Current[a] : 0.0;
   }

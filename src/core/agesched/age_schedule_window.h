@@ -43,6 +43,7 @@ class AgeScheduleWindow {
   void DataPointsEdited();
   Tdisease& Disease() { return ctx_.Disease; }
   int Variable() const { return ctx_.Variable; }
+  int Sex() const { return ctx_.Sex; }
   void SetApplyTo(int choice);
   // ModelSeries := Current (negatives as 0) over 0 ... MaxAge, then InputSeries := ModelSeries;
   // the window closes. With an adjusted result on show that was not kept, first "Keep the

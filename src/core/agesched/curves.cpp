@@ -11,7 +11,7 @@ namespace kavrel {
 
 double Tmathagesched::Criterion() const {
   const Series& source = ws_.Source();
-  const auto& weight = ctx_.PopulationNumbers[ctx_.Disease.Sex];
+  const auto& weight = ctx_.PopulationNumbers[ctx_.Sex];
   const bool weighted = ctx_.Options.WeightByPopulation;
   const bool means = ctx_.Options.UseMeanValues;
   double sum = 0.0;
@@ -48,7 +48,7 @@ double Tmathagesched::Cost(std::span<const double> p) {
 }
 
 void Tmathagesched::KeepOwnValuesOutside() {
-  const auto& own = ctx_.Disease.ModelSeries[ctx_.Variable][ctx_.Disease.Sex];
+  const auto& own = ctx_.Disease.ModelSeries[ctx_.Variable][ctx_.Sex];
   for (int age = 0; age < ws_.FitLow && age <= ctx_.MaxAge; ++age) ws_.Adjusted[age] = own[age];
   for (int age = ws_.FitHigh + 1; age <= ctx_.MaxAge; ++age) ws_.Adjusted[age] = own[age];
 }

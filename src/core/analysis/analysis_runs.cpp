@@ -55,7 +55,7 @@ std::vector<Tresultin> RunCalculations(const Tdisease& disease,
                                        const std::vector<RunInputs>& inputs,
                                        const AnalysisSetup& setup, Progress& progress) {
   std::vector<Tresultin> results(inputs.size());
-  const int sex = disease.Sex;
+  const int sex = setup.Sex;
   std::atomic<std::size_t> next{0};
   std::atomic<bool> stop{false};
   std::mutex progressMutex;
@@ -168,7 +168,7 @@ std::vector<Tresultin> RunCalculations(const Tdisease& disease,
 std::vector<Tresultin> RunsFromFit(const Tdisease& disease, const AnalysisSetup& setup, int count,
                                    std::uint64_t seed, Progress& progress) {
   UnattendedDialogs dialogs;
-  const int sex = disease.Sex;
+  const int sex = setup.Sex;
   const ModelEnvironment env{setup.MaxAge, setup.AllCauseMortality, setup.Log,
                              setup.PopulationNumbers};
   CalcOptions options = setup.Options;

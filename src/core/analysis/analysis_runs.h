@@ -36,6 +36,7 @@ using RunInputs = std::array<Series, kVariableCount>;
 // What every run is calculated with. The minimiser's two questions are off: nothing may stop a
 // run to ask. Only the log is shared between the runs (it is safe across threads).
 struct AnalysisSetup {
+  int Sex;  // the sex whose inputs are varied
   int MaxAge;
   const std::array<Series, kSexCount>& AllCauseMortality;
   MessagesLog& Log;
@@ -45,7 +46,7 @@ struct AnalysisSetup {
   const std::array<Series, kSexCount>* PopulationNumbers = nullptr;
 };
 
-// Calculates the disease (its current sex, its trends and options) once per inputs entry.
+// Calculates the disease (the setup's sex, its trends and options) once per inputs entry.
 // Returns the results in the entries' order; empty when cancelled through progress. Runs on any
 // thread: it reads the disease and the setup and writes nothing else but the log and progress.
 // Throws std::runtime_error when a run failed or showed an error.
@@ -53,9 +54,9 @@ std::vector<Tresultin> RunCalculations(const Tdisease& disease,
                                        const std::vector<RunInputs>& inputs,
                                        const AnalysisSetup& setup, Progress& progress);
 
-// "Uncertainty from the fit": the disease's sex fitted once over all ages from its inputs with
-// their precision (the disease must hold its original input rows), then `count` sets of fitted
-// hazards drawn from their joint distribution around the fit and run through the model: no
+// "Uncertainty from the fit": the setup's sex of the disease fitted once over all ages from its
+// inputs with their precision (the disease must hold its original input rows), then `count` sets of
+// fitted hazards drawn from their joint distribution around the fit and run through the model: no
 // distribution of the inputs needs inventing. The draws are made in order from the seed, so the
 // figures are the same on any number of cores. Throws std::runtime_error, saying why, when the
 // fit gives no intervals (an input without precision, say) or fails.

@@ -41,7 +41,6 @@ void AnalysisWindow::Show() {
     store.NoteStoredWork(disease_, s, kAdjustedWork | kOptionsWork);
   }
   disease_.InputPresent = disease_.Processed;
-  disease_.Sex = static_cast<std::uint8_t>(sex_);
   FillVariables();
   CreateAnalysis();
 }
@@ -83,7 +82,6 @@ void AnalysisWindow::SetKind(Kind kind) {
 
 void AnalysisWindow::SetSex(int sex) {
   sex_ = sex;
-  disease_.Sex = static_cast<std::uint8_t>(sex);
   FillVariables();
   if (Sensitivity) {
     Sensitivity->RebuildSteps();
@@ -134,8 +132,8 @@ bool AnalysisWindow::ResultsEnabled() const {
 }
 
 AnalysisSetup AnalysisWindow::Setup() const {
-  return AnalysisSetup{env_.MaxAge, env_.AllCauseMortality, env_.Log,
-                       options_,    env_.Threads,           env_.PopulationNumbers};
+  return AnalysisSetup{sex_,     env_.MaxAge,  env_.AllCauseMortality, env_.Log,
+                       options_, env_.Threads, env_.PopulationNumbers};
 }
 
 bool AnalysisWindow::Start(Progress& progress) {
@@ -161,11 +159,11 @@ bool AnalysisWindow::BeginRun() {
   request.Options = &disease_.CalcSettings.Records.at(static_cast<std::size_t>(sex_));
   request.TrendsLoaded = true;
   request.Unattended = true;
-  options_ = PrepareCalculation(disease_, store, request);
+  options_ = PrepareCalculation(disease_, sex_, store, request);
   disease_.TrendsOn = disease_.CheckTrends() && options_.ApplyTrends;
   auto run = std::make_unique<PendingRun>();
   if (Sensitivity) {
-    run->Inputs = Sensitivity->PrepareRuns(disease_, CheckedArray(), env_.MaxAge);
+    run->Inputs = Sensitivity->PrepareRuns(disease_, sex_, CheckedArray(), env_.MaxAge);
   } else {
     // The inputs are drawn with the runs (many iterations take a while).
     if (!Uncertainty->ReadyRuns(CheckedArray(), env_.Dialogs)) return false;
@@ -218,7 +216,8 @@ bool AnalysisWindow::EndRun() {
   auto run = std::move(pending_);
   pendingSetup_.reset();
   if (Sensitivity) {
-    return Sensitivity->TakeRuns(run->Results, disease_, env_.MaxAge, env_.Data, env_.Dialogs);
+    return Sensitivity->TakeRuns(run->Results, disease_, sex_, env_.MaxAge, env_.Data,
+                                 env_.Dialogs);
   }
   if (run->Results.empty()) return false;
   Uncertainty->Runs = std::move(run->Results);
@@ -269,7 +268,7 @@ void AnalysisWindow::Store() {
 void AnalysisWindow::SetIntervals(const std::vector<int>& numbers) {
   if (!Uncertainty) return;
   Uncertainty->Summary.SetIntervals(numbers);
-  if (Uncertainty->HasResults) Uncertainty->Summarise(disease_, env_.MaxAge);
+  if (Uncertainty->HasResults) Uncertainty->Summarise(disease_, sex_, env_.MaxAge);
 }
 
 void AnalysisWindow::Close() {

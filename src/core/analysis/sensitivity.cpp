@@ -43,13 +43,12 @@ std::string Tsensklas::LabelsText() const {
   return text;
 }
 
-std::vector<RunInputs> Tsensklas::PrepareRuns(const Tdisease& disease,
+std::vector<RunInputs> Tsensklas::PrepareRuns(const Tdisease& disease, int sex,
                                               const std::array<bool, kVariableCount>& checked,
                                               int maxAge) {
   Results.Variants.clear();
   HasResults = false;
   pending_.clear();
-  const int sex = disease.Sex;
   std::vector<RunInputs> inputs;
   for (int v = 0; v < kVariableCount; ++v) {
     if (!checked[v]) continue;
@@ -68,10 +67,9 @@ std::vector<RunInputs> Tsensklas::PrepareRuns(const Tdisease& disease,
   return inputs;
 }
 
-bool Tsensklas::TakeRuns(const std::vector<Tresultin>& runs, Tdisease& disease, int maxAge,
+bool Tsensklas::TakeRuns(const std::vector<Tresultin>& runs, Tdisease& disease, int sex, int maxAge,
                          TDataKavrel& data, UserDialogs& dialogs) {
   if (runs.size() != pending_.size()) return false;
-  const int sex = disease.Sex;
   for (std::size_t k = 0; k < runs.size(); ++k) {
     Tsensresultin variant;
     static_cast<Tresultin&>(variant) = runs[k];
@@ -94,9 +92,9 @@ bool Tsensklas::TakeRuns(const std::vector<Tresultin>& runs, Tdisease& disease, 
 bool Tsensklas::Start(Tdisease& disease, const std::array<bool, kVariableCount>& checked,
                       const AnalysisSetup& setup, TDataKavrel& data, UserDialogs& dialogs,
                       Progress& progress) {
-  const auto inputs = PrepareRuns(disease, checked, setup.MaxAge);
-  return TakeRuns(RunCalculations(disease, inputs, setup, progress), disease, setup.MaxAge, data,
-                  dialogs);
+  const auto inputs = PrepareRuns(disease, setup.Sex, checked, setup.MaxAge);
+  return TakeRuns(RunCalculations(disease, inputs, setup, progress), disease, setup.Sex,
+                  setup.MaxAge, data, dialogs);
 }
 
 void AddSensitivityColumns(Tkolomlijst& list, const Tdisease& disease, int sex,

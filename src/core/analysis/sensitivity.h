@@ -55,9 +55,9 @@ class Tsensklas {
              Progress& progress);
   // Start in its parts, for a window that runs the calculations off its own thread: the runs'
   // inputs; RunCalculations on them (any thread); the results taken in (false when cancelled).
-  std::vector<RunInputs> PrepareRuns(const Tdisease& disease,
+  std::vector<RunInputs> PrepareRuns(const Tdisease& disease, int sex,
                                      const std::array<bool, kVariableCount>& checked, int maxAge);
-  bool TakeRuns(const std::vector<Tresultin>& runs, Tdisease& disease, int maxAge,
+  bool TakeRuns(const std::vector<Tresultin>& runs, Tdisease& disease, int sex, int maxAge,
                 TDataKavrel& data, UserDialogs& dialogs);
 
  private:

@@ -164,28 +164,27 @@ bool Tuncertklas::ReadyRuns(const std::array<bool, kVariableCount>& checked, Use
 }
 
 std::optional<std::vector<RunInputs>> Tuncertklas::PrepareRuns(
-    const Tdisease& disease, const std::array<bool, kVariableCount>& checked, RandomSource& random,
+    int sex, const std::array<bool, kVariableCount>& checked, RandomSource& random,
     UserDialogs& dialogs) {
   if (!ReadyRuns(checked, dialogs)) return std::nullopt;
-  return DrawInputs(disease.Sex, random);
+  return DrawInputs(sex, random);
 }
 
-bool Tuncertklas::TakeRuns(std::vector<Tresultin> runs, Tdisease& disease, int maxAge,
+bool Tuncertklas::TakeRuns(std::vector<Tresultin> runs, Tdisease& disease, int sex, int maxAge,
                            TDataKavrel& data, UserDialogs& dialogs) {
   Runs = std::move(runs);
   if (Runs.empty()) return false;
-  const int sex = disease.Sex;
   disease.Calculated[sex] = true;
   DiseaseStore store{data, dialogs, maxAge};
   store.LoadOutputs(disease);
   HasResults = true;
-  Summarise(disease, maxAge);
+  Summarise(disease, sex, maxAge);
   return true;
 }
 
-void Tuncertklas::Summarise(const Tdisease& disease, int maxAge) {
+void Tuncertklas::Summarise(const Tdisease& disease, int sex, int maxAge) {
   std::array<Series, kVariableCount> central{};
-  for (int v = 0; v < kVariableCount; ++v) central[v] = disease.OutputSeries[v][disease.Sex];
+  for (int v = 0; v < kVariableCount; ++v) central[v] = disease.OutputSeries[v][sex];
   Summary.Compute(Runs, central, maxAge);
 }
 
@@ -194,7 +193,6 @@ std::unique_ptr<Tdisease> Tuncertklas::FitDisease(const Tdisease& disease, TData
   auto fitted = CopyForCalculation(disease);
   DiseaseStore store{data, dialogs, maxAge};
   store.LoadInputs(*fitted);
-  fitted->Sex = disease.Sex;
   return fitted;
 }
 
@@ -215,12 +213,12 @@ bool Tuncertklas::Start(Tdisease& disease, const std::array<bool, kVariableCount
       dialogs.ShowError(error.what());
       return false;
     }
-    return TakeRuns(std::move(runs), disease, setup.MaxAge, data, dialogs);
+    return TakeRuns(std::move(runs), disease, setup.Sex, setup.MaxAge, data, dialogs);
   }
-  const auto inputs = PrepareRuns(disease, checked, random, dialogs);
+  const auto inputs = PrepareRuns(setup.Sex, checked, random, dialogs);
   if (!inputs) return false;
-  return TakeRuns(RunCalculations(disease, *inputs, setup, progress), disease, setup.MaxAge, data,
-                  dialogs);
+  return TakeRuns(RunCalculations(disease, *inputs, setup, progress), disease, setup.Sex,
+                  setup.MaxAge, data, dialogs);
 }
 
 Tagegrouplist UncertaintyAgeGroups(TDataKavrel* data, int schedule, int maxAge) {

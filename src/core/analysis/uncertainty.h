@@ -105,13 +105,13 @@ class Tuncertklas {
   // Start in its parts, for a window that runs the calculations off its own thread: the drawn
   // inputs (nothing, the user told, for fewer than 2 iterations); RunCalculations on them (any
   // thread); the results taken in (false when cancelled).
-  std::optional<std::vector<RunInputs>> PrepareRuns(const Tdisease& disease,
+  std::optional<std::vector<RunInputs>> PrepareRuns(int sex,
                                                     const std::array<bool, kVariableCount>& checked,
                                                     RandomSource& random, UserDialogs& dialogs);
   // PrepareRuns without the drawing: the checks and the specifications of the checked variables.
   bool ReadyRuns(const std::array<bool, kVariableCount>& checked, UserDialogs& dialogs);
-  bool TakeRuns(std::vector<Tresultin> runs, Tdisease& disease, int maxAge, TDataKavrel& data,
-                UserDialogs& dialogs);
+  bool TakeRuns(std::vector<Tresultin> runs, Tdisease& disease, int sex, int maxAge,
+                TDataKavrel& data, UserDialogs& dialogs);
   // For a run from the fit: a copy of the disease with its original inputs and their precision
   // read (on the thread that owns the data set), and the seed of the draws from the generator.
   std::unique_ptr<Tdisease> FitDisease(const Tdisease& disease, TDataKavrel& data,
@@ -119,7 +119,7 @@ class Tuncertklas {
   static std::uint64_t FitSeed(RandomSource& random);
   // The summary anew from the finished runs, for other intervals; the central values are the
   // disease's outputs of its sex.
-  void Summarise(const Tdisease& disease, int maxAge);
+  void Summarise(const Tdisease& disease, int sex, int maxAge);
 };
 
 // The uncertainty uniform age groups: the table preferences' schedule, or five-year groups.

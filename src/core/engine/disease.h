@@ -77,7 +77,8 @@ class Tdisease {
   Tdisease(const Tdisease&) = delete;
   Tdisease& operator=(const Tdisease&) = delete;
 
-  // TrendFactor of trend h (0 incidence, 1 remission, 2 case fatality) of the current sex.
+  // TrendFactor of trend h (0 incidence, 1 remission, 2 case fatality) of the sex whose trends
+  // were read last (a window's, or the calculation's).
   double TrendFactor(int h, int t) const { return kavrel::TrendFactor(Trends.at(h), t); }
   // The trend window's check: TrendStart := the earliest year any trend reaches (0 without
   // trends); true when any hazard has a block.
@@ -106,16 +107,17 @@ class Tdisease {
   PerVariableAndSex<Series> InputSeries{};
   PerVariableAndSex<Series> ModelSeries{};
   PerVariableAndSex<Series> OutputSeries{};
-  std::uint8_t Sex = kMales;
   std::array<double, kSexCount> BirthPrevalence{};
   std::array<bool, kSexCount> Calculated{};
   bool IncidenceIsHazard = true;
   Series PopRateIncidence{};
-  // The smoothness the last fit over all ages of the current sex used; not a number otherwise.
-  double FitSmoothness = std::numeric_limits<double>::quiet_NaN();
-  // The relative error of plain figures (without precision) that the automatic smoothness
+  // The smoothness each sex's last fit over all ages used; not a number otherwise.
+  std::array<double, kSexCount> FitSmoothness{std::numeric_limits<double>::quiet_NaN(),
+                                              std::numeric_limits<double>::quiet_NaN()};
+  // The relative error of plain figures (without precision) that each sex's automatic smoothness
   // estimated; not a number otherwise.
-  double FitPlainError = std::numeric_limits<double>::quiet_NaN();
+  std::array<double, kSexCount> FitPlainError{std::numeric_limits<double>::quiet_NaN(),
+                                              std::numeric_limits<double>::quiet_NaN()};
   // The intervals of each sex's outputs, from its last calculation or as stored with its result.
   std::array<OutputIntervals, kSexCount> Intervals{};
   bool TrendsOn = false;

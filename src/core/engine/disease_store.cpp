@@ -98,8 +98,7 @@ void NameTheRows(QueryResult& rows, UserDialogs& dialogs, const std::string& pla
 
 }  // namespace
 
-void DiseaseStore::LoadInputRows(Tdisease& d, int v) {
-  const int s = d.Sex;
+void DiseaseStore::LoadInputRows(Tdisease& d, int v, int s) {
   QueryResult& rows = Data.QueryDataset("select Lage, Hage, Waarde from " + InputTable(v) +
                                             " where inputid=?" + SexCondition(s) + " order by Lage",
                                         {std::int64_t{d.InputId}});
@@ -153,9 +152,8 @@ void DiseaseStore::LoadInputs(Tdisease& d) {
   for (int v = 0; v < kVariableCount; ++v) {
     for (int s = 0; s < kSexCount; ++s) {
       if (!d.InputPresent[v][s]) continue;
-      d.Sex = static_cast<std::uint8_t>(s);
       const auto first = d.InputRows[v][s].size();
-      LoadInputRows(d, v);
+      LoadInputRows(d, v, s);
       // A flag without rows counts as absent. Reading leaves the file as it is: the flag is put
       // right when the input is saved.
       if (d.InputRows[v][s].size() == first) d.InputPresent[v][s] = false;
@@ -248,8 +246,7 @@ void DiseaseStore::LoadInputFlags(Tdisease& d, int v) {
   d.IncidenceIsHazard = !diseases.FieldBoolean("IncidencePopRate");
   for (int s = 0; s < kSexCount; ++s) {
     if (!d.InputPresent[v][s]) continue;
-    d.Sex = static_cast<std::uint8_t>(s);
-    LoadInputRows(d, v);
+    LoadInputRows(d, v, s);
   }
   if (d.InputId > 0) d.StoredInputs = InputsFingerprint(Data.Dataset(), d.InputId);
 }
@@ -350,19 +347,17 @@ bool DiseaseStore::LoadAdjusted(Tdisease& d, int sex) {
   return loaded;
 }
 
-bool DiseaseStore::SaveAdjusted(Tdisease& d) {
-  const int s = d.Sex;
+bool DiseaseStore::SaveAdjusted(Tdisease& d, int s) {
   if (!MayWriteWork(d, s, kAdjustedWork)) return false;
   Atomically(*this, [&] {
     RequireWorkAsRead(d, s, kAdjustedWork);
-    WriteAdjusted(d);
+    WriteAdjusted(d, s);
   });
   NoteStoredWork(d, s, kAdjustedWork);
   return true;
 }
 
-void DiseaseStore::WriteAdjusted(Tdisease& d) {
-  const int s = d.Sex;
+void DiseaseStore::WriteAdjusted(Tdisease& d, int s) {
   const Database::RowValue id = std::int64_t{d.InputId};
   Atomically(*this, [&] {
     for (int v = 0; v < kVariableCount; ++v) {
@@ -434,11 +429,10 @@ void DiseaseStore::LoadOutputs(Tdisease& d) {
   }
 }
 
-void DiseaseStore::SaveOutputs(Tdisease& d, bool withAdjusted) {
-  const int s = d.Sex;
+void DiseaseStore::SaveOutputs(Tdisease& d, int s, bool withAdjusted) {
   const Database::RowValue id = std::int64_t{d.InputId};
   Atomically(*this, [&] {
-    if (withAdjusted) WriteAdjusted(d);
+    if (withAdjusted) WriteAdjusted(d, s);
     for (int v = 0; v < kVariableCount; ++v) {
       // Whatever the flags say, the disease keeps one result row per sex: the new one.
       Data.Dataset().Run("delete from " + OutputTable(v) + " where InputId=?" + SexCondition(s),
@@ -452,9 +446,8 @@ void DiseaseStore::SaveOutputs(Tdisease& d, bool withAdjusted) {
   });
 }
 
-DiseaseStore::SaveResultOutcome DiseaseStore::SaveResult(Tdisease& d, bool withOptions,
+DiseaseStore::SaveResultOutcome DiseaseStore::SaveResult(Tdisease& d, int s, bool withOptions,
                                                          bool withAdjusted, bool checkedByCaller) {
-  const int s = d.Sex;
   TableCursor& diseases = Data.KavrelTable1();
   // The result, its adjusted inputs and trends, the flags and (withOptions) the calculation
   // options it was made with: one transaction, so that an interruption or a failure leaves the old
@@ -468,7 +461,7 @@ DiseaseStore::SaveResultOutcome DiseaseStore::SaveResult(Tdisease& d, bool withO
         if (InputsChangedOnDisk(d)) throw DatabaseError(InputsChangedMessage(d));
         RequireWorkAsRead(d, s, parts);
       }
-      SaveOutputs(d, withAdjusted);
+      SaveOutputs(d, s, withAdjusted);
       if (withOptions) d.CalcSettings.WriteToTable(s, Data, d.InputId);
     });
     if (!checkedByCaller) NoteStoredWork(d, s, parts);
@@ -568,7 +561,6 @@ bool LoadDiseaseUnderCursor(Tdisease& disease, DiseaseStore& store, int sex, uns
   TableCursor& diseases = store.Data.KavrelTable1();
   if (!diseases.Active() || diseases.RecordCount() == 0) return false;
   disease.TakeRecord(diseases);
-  disease.Sex = static_cast<std::uint8_t>(sex);
   UserDialogs::ErrorGroup errors(store.Dialogs, "Reading the data of " + disease.DiseaseName);
   if ((parts & kOriginalInputs) != 0) store.LoadInputs(disease);
   if ((parts & kAdjustedInputs) != 0) {
@@ -587,7 +579,6 @@ bool LoadDiseaseUnderCursor(Tdisease& disease, DiseaseStore& store, int sex, uns
     }
     store.LoadOutputs(disease);
   }
-  disease.Sex = static_cast<std::uint8_t>(sex);
   return true;
 }
 
@@ -612,7 +603,6 @@ std::unique_ptr<Tdisease> CopyForCalculation(const Tdisease& from) {
   copy->StoredInputs = from.StoredInputs;
   copy->StoredWork = from.StoredWork;
   copy->ICDcode = from.ICDcode;
-  copy->Sex = from.Sex;
   copy->InputRowCount = from.InputRowCount;
   copy->InputRows = from.InputRows;
   copy->InputPresent = from.InputPresent;

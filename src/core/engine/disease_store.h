@@ -18,8 +18,8 @@ class DiseaseStore {
  public:
   enum class SaveResultOutcome { kSaved, kSavedUnderNewName, kCancelled };
 
-  // The rows of variable v and the disease's current sex, appended to its InputRows.
-  void LoadInputRows(Tdisease& d, int v);
+  // The rows of variable v and sex `sex`, appended to the disease's InputRows.
+  void LoadInputRows(Tdisease& d, int v, int sex);
   // Flags and rows of both sexes, spread over single years into InputSeries, then ModelSeries.
   void LoadInputs(Tdisease& d);
   // True when the stored original inputs are no longer those that were read.
@@ -42,29 +42,32 @@ class DiseaseStore {
   void LoadTrends(Tdisease& d, int sex);
   // Trends and adjusted series of one sex; true when at least one series was loaded.
   bool LoadAdjusted(Tdisease& d, int sex);
-  // Trends and adjusted series of the current sex; false when the user chose not to write over
-  // another program's newer ones.
-  bool SaveAdjusted(Tdisease& d);
+  // Trends and adjusted series of one sex; false when the user chose not to write over another
+  // program's newer ones.
+  bool SaveAdjusted(Tdisease& d, int sex);
   // Both sexes' stored outputs into OutputSeries (after the adjusted inputs of both sexes).
   void LoadOutputs(Tdisease& d);
-  // Adjusted inputs, trends and outputs of the current sex.
+  // Adjusted inputs, trends and outputs of one sex.
   // withAdjusted false: the stored adjusted inputs, trends and processed flags are left as they
   // are (a result made from the original inputs does not replace the user's reshaping).
-  void SaveOutputs(Tdisease& d, bool withAdjusted = true);
+  void SaveOutputs(Tdisease& d, int sex, bool withAdjusted = true);
   // "Save result": save, replace the stored result, or save under a new name.
   // withOptions: the calculation options of the sex are stored in the same transaction.
   // checkedByCaller: the caller has compared the inputs and the work with what it read, in the
   // transaction it saves in, and reads nothing of the disease again (the batch): the comparisons
   // are not made again, nor is what was stored noted for a later save.
-  SaveResultOutcome SaveResult(Tdisease& d, bool withOptions = false, bool withAdjusted = true,
-                               bool checkedByCaller = false);
+  SaveResultOutcome SaveResult(Tdisease& d, int sex, bool withOptions = false,
+                               bool withAdjusted = true, bool checkedByCaller = false);
+  // The sex comes first: a flag in its place is refused rather than taken for a sex.
+  SaveResultOutcome SaveResult(Tdisease& d, bool withOptions) = delete;
+  void SaveOutputs(Tdisease& d, bool withAdjusted) = delete;
 
   TDataKavrel& Data;
   UserDialogs& Dialogs;
   int MaxAge;
 
  private:
-  void WriteAdjusted(Tdisease& d);
+  void WriteAdjusted(Tdisease& d, int sex);
   // Inside a save's transaction: throws when a part changed on disk after MayWriteWork.
   void RequireWorkAsRead(const Tdisease& d, int sex, unsigned parts);
 };

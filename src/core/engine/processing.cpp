@@ -61,14 +61,13 @@ std::optional<std::string> UndeterminedFit(const CalculationProblem& problem,
 
 namespace {
 
-// The request's options of the disease's current sex as its options row, with `changes` applied
+// The request's options of the disease's sex as its options row, with `changes` applied
 // and checked when given (their refusal returned, nothing more done), then parsed into `options`
 // with the request's overrides, and the trends loaded.
-std::optional<std::string> PrepareOptions(Tdisease& disease, DiseaseStore& store,
+std::optional<std::string> PrepareOptions(Tdisease& disease, int sex, DiseaseStore& store,
                                           const CalculationRequest& request,
                                           const std::vector<std::string>* changes,
                                           CalcOptions& options) {
-  const int sex = disease.Sex;
   CalcSettingsRecord& record = disease.CalcSettings.Records.at(static_cast<std::size_t>(sex));
   if (request.Options != nullptr) {
     if (request.Options != &record) record = *request.Options;
@@ -91,18 +90,18 @@ std::optional<std::string> PrepareOptions(Tdisease& disease, DiseaseStore& store
 
 }  // namespace
 
-CalcOptions PrepareCalculation(Tdisease& disease, DiseaseStore& store,
+CalcOptions PrepareCalculation(Tdisease& disease, int sex, DiseaseStore& store,
                                const CalculationRequest& request) {
   CalcOptions options;
-  PrepareOptions(disease, store, request, nullptr, options);
+  PrepareOptions(disease, sex, store, request, nullptr, options);
   return options;
 }
 
 std::variant<CalcOptions, std::string> PrepareCalculation(
-    Tdisease& disease, DiseaseStore& store, const CalculationRequest& request,
+    Tdisease& disease, int sex, DiseaseStore& store, const CalculationRequest& request,
     const std::vector<std::string>& optionChanges) {
   CalcOptions options;
-  if (auto refusal = PrepareOptions(disease, store, request, &optionChanges, options)) {
+  if (auto refusal = PrepareOptions(disease, sex, store, request, &optionChanges, options)) {
     return *refusal;
   }
   return options;
@@ -279,25 +278,25 @@ void TakeCalculation(Tdisease& disease, const CalculationSummary& summary) {
   if (!summary.Started) return;
   disease.TrendsOn = summary.TrendsOn;
   disease.TrendStart = summary.TrendStart;
-  disease.FitSmoothness = std::numeric_limits<double>::quiet_NaN();
-  disease.FitPlainError = std::numeric_limits<double>::quiet_NaN();
+  disease.FitSmoothness[s] = std::numeric_limits<double>::quiet_NaN();
+  disease.FitPlainError[s] = std::numeric_limits<double>::quiet_NaN();
   disease.Intervals[s] = {};
   if (!summary.Calculated) return;
   const FitResult& result = summary.Result;
   for (int v = 0; v < kVariableCount; ++v) disease.ModelSeries[v][s] = result.Model[v][s];
   disease.PopRateIncidence = result.PopRateIncidence;
   disease.BirthPrevalence[s] = result.BirthPrevalence;
-  disease.FitSmoothness = result.Smoothness;
-  disease.FitPlainError = result.PlainError;
+  disease.FitSmoothness[s] = result.Smoothness;
+  disease.FitPlainError[s] = result.PlainError;
   disease.Intervals[s] = result.Intervals;
   OutputsFromModel(result.Model, result.PopRateIncidence, disease.IncidenceIsHazard, s,
                    disease.OutputSeries);
   disease.Calculated[s] = true;
 }
 
-bool RunCalculation(Tdisease& disease, const ModelEnvironment& env, const CalcOptions& options,
-                    UserDialogs& dialogs, FitReport* report) {
-  const CalculationProblem problem = ProblemOf(disease, disease.Sex, options.ApplyTrends);
+bool RunCalculation(Tdisease& disease, int sex, const ModelEnvironment& env,
+                    const CalcOptions& options, UserDialogs& dialogs, FitReport* report) {
+  const CalculationProblem problem = ProblemOf(disease, sex, options.ApplyTrends);
   CalculationAsk ask;
   ask.Report = report != nullptr;
   CalculationSummary summary = Calculate(problem, env, options, dialogs, ask);

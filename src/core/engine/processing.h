@@ -58,15 +58,15 @@ struct CalculationRequest {
 };
 
 // One preparation for every entrance (the processing window, the analyses, calculate, batch):
-// the options of the disease's current sex (stored, or the windows'), kept as the disease's
+// the options of the disease's sex `sex` (stored, or the windows'), kept as the disease's
 // options row of the sex (what a save with options stores), then parsed; the stored trends read
 // when they are to be applied.
-CalcOptions PrepareCalculation(Tdisease& disease, DiseaseStore& store,
+CalcOptions PrepareCalculation(Tdisease& disease, int sex, DiseaseStore& store,
                                const CalculationRequest& request);
 // The same with COLUMN=VALUE changes over those options (the command line's --option), each
 // checked against its range: the refusal of a bad change or option, with nothing changed.
 std::variant<CalcOptions, std::string> PrepareCalculation(
-    Tdisease& disease, DiseaseStore& store, const CalculationRequest& request,
+    Tdisease& disease, int sex, DiseaseStore& store, const CalculationRequest& request,
     const std::vector<std::string>& optionChanges);
 
 // Why a problem's inputs cannot be calculated: too few of them (said as information), a hazard
@@ -124,11 +124,11 @@ CalculationSummary Calculate(const CalculationProblem& problem, const ModelEnvir
 // state, and whether it is calculated (cleared when the calculation was refused or failed).
 void TakeCalculation(Tdisease& disease, const CalculationSummary& summary);
 
-// Calculate for the disease's current sex with the given options (its trends applied when they
+// Calculate for the disease's sex `sex` with the given options (its trends applied when they
 // say so), taken into the disease. False when nothing was calculated (the user has been told).
 // report: when given, receives the fit report of a calculation that succeeded.
-bool RunCalculation(Tdisease& disease, const ModelEnvironment& env, const CalcOptions& options,
-                    UserDialogs& dialogs, FitReport* report = nullptr);
+bool RunCalculation(Tdisease& disease, int sex, const ModelEnvironment& env,
+                    const CalcOptions& options, UserDialogs& dialogs, FitReport* report = nullptr);
 
 // How a fit was made, for the messages: "per age group", or "all ages at once, smoothness 0.2"
 // (" chosen from the data" when it was), and the error estimated for plain figures

@@ -21,13 +21,14 @@ std::string FactorToPercentText(double factor, char decimalSeparator) {
   return NumberText(percent, 12, decimalSeparator);
 }
 
-TrendWindow::TrendWindow(Tdisease& disease, UserDialogs& dialogs, char decimalSeparator)
-    : disease_(disease), dialogs_(dialogs), decimalSeparator_(decimalSeparator) {
+TrendWindow::TrendWindow(Tdisease& disease, int sex, UserDialogs& dialogs, char decimalSeparator)
+    : disease_(disease), sex_(sex), dialogs_(dialogs), decimalSeparator_(decimalSeparator) {
   ChooseHazard(0);  // the window opens on incidence, the hazard trends are most often given for
 }
 
 std::string TrendWindow::Caption() const {
-  return "Past trends for " + disease_.DiseaseName + ", " + std::string(kSexNames[disease_.Sex]);
+  return "Past trends for " + disease_.DiseaseName + ", " +
+         std::string(kSexNames.at(static_cast<std::size_t>(sex_)));
 }
 
 int TrendWindow::Count() const {

@@ -23,7 +23,7 @@ std::string FactorToPercentText(double factor, char decimalSeparator = '.');
 
 class TrendWindow {
  public:
-  TrendWindow(Tdisease& disease, UserDialogs& dialogs, char decimalSeparator = '.');
+  TrendWindow(Tdisease& disease, int sex, UserDialogs& dialogs, char decimalSeparator = '.');
 
   std::string Caption() const;
 
@@ -73,6 +73,7 @@ class TrendWindow {
   std::optional<double> ReadPercent(const std::string& text) const;
 
   Tdisease& disease_;
+  int sex_;
   UserDialogs& dialogs_;
   char decimalSeparator_;
   int shownStart_ = 0;

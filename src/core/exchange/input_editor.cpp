@@ -179,7 +179,7 @@ void InputEditor::Open(Mode mode) {
   mode_ = mode;
   Closed = false;
   env_.CurrentAgeGroups.Name = "Original";
-  const int sex = env_.Disease.Sex;
+  const int sex = env_.Sex;
   if (mode == Mode::kDataPoints) {
     env_.CurrentAgeGroups.Clear();
     for (const Tinputdat& row : env_.Disease.InputRows[env_.Variable][sex]) {
@@ -270,9 +270,7 @@ std::string InputEditor::ChangedOnDiskQuestion() const {
 void InputEditor::Reload(DiseaseStore& store) {
   Tdisease& d = env_.Disease;
   for (auto& rows : d.InputRows[env_.Variable]) rows.clear();
-  const int sex = d.Sex;
   store.LoadInputFlags(d, env_.Variable);
-  d.Sex = static_cast<std::uint8_t>(sex);
   FillGrid(kMales);
   FillGrid(kFemales);
   MarkSaved();
@@ -283,7 +281,7 @@ bool InputEditor::Save() {
   Tdisease& d = env_.Disease;
   const int v = env_.Variable;
   if (mode_ == Mode::kDataPoints) {
-    const int sex = d.Sex;
+    const int sex = env_.Sex;
     if (!ValidateGrid(Grid(sex), 1, 1, env_.Dialogs, env_.DecimalSeparator,
                       sex == kMales ? "Men" : "Women"))
       return false;

@@ -41,6 +41,7 @@ class InputEditor {
 
   struct Environment {
     Tdisease& Disease;
+    int Sex;       // whose data points "Edit data points" shows (the editor shows both otherwise)
     int Variable;  // CurrentInputVariable
     int MaxAge;
     TDataKavrel& Data;

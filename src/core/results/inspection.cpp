@@ -19,10 +19,7 @@ std::string InspectionWindow::Caption() const { return "Inspecting data set " + 
 
 int InspectionWindow::Sex() const { return sex_; }
 
-void InspectionWindow::SetSex(int sex) {
-  sex_ = sex;
-  if (disease_) disease_->Sex = static_cast<std::uint8_t>(sex);
-}
+void InspectionWindow::SetSex(int sex) { sex_ = sex; }
 
 void InspectionWindow::Load() {
   disease_.reset();

@@ -81,14 +81,16 @@ std::string ProcessingWindow::MethodNote() const {
   }
   // After a fit over all ages: what it chose, and how closely it reproduced plain figures.
   const Tdisease& d = env_.Disease;
-  if (std::isfinite(d.FitSmoothness)) {
-    note += "\nLast fit: smoothness " + NumberText(d.FitSmoothness, 3, env_.DecimalSeparator);
-    if (std::isfinite(d.FitPlainError)) {
+  const double smoothness = d.FitSmoothness[Sex()];
+  const double plainError = d.FitPlainError[Sex()];
+  if (std::isfinite(smoothness)) {
+    note += "\nLast fit: smoothness " + NumberText(smoothness, 3, env_.DecimalSeparator);
+    if (std::isfinite(plainError)) {
       note += "; plain figures within about " +
-              NumberText(100.0 * d.FitPlainError, 2, env_.DecimalSeparator) + " %";
+              NumberText(100.0 * plainError, 2, env_.DecimalSeparator) + " %";
     }
   }
-  if (std::isfinite(d.FitSmoothness) && d.Calculated[Sex()]) {
+  if (std::isfinite(smoothness) && d.Calculated[Sex()]) {
     const std::string intervals =
         IntervalsNote(d.Intervals[static_cast<std::size_t>(Sex())], env_.DecimalSeparator);
     if (!intervals.empty()) note += '\n' + intervals;
@@ -123,12 +125,12 @@ bool ProcessingWindow::Calculate() {
   request.TrendsLoaded = true;
   request.FitReportPercent = env_.Options.FitReportPercent;
   DiseaseStore store{env_.Data, env_.Dialogs, env_.MaxAge};
-  CalcOptions options = PrepareCalculation(env_.Disease, store, request);
+  CalcOptions options = PrepareCalculation(env_.Disease, Sex(), store, request);
   options.Simplex.WarnOnMaxIterations = env_.Simplex.WarnOnMaxIterations;
   options.Simplex.AskMoreIterations = env_.Simplex.AskMoreIterations;
   const ModelEnvironment model{env_.MaxAge, env_.Population.AllCauseMortality, env_.Log,
                                &env_.Population.PopulationNumbers};
-  const bool calculated = RunCalculation(env_.Disease, model, options, env_.Dialogs);
+  const bool calculated = RunCalculation(env_.Disease, Sex(), model, options, env_.Dialogs);
   State.SaveResultEnabled = env_.Disease.Calculated[Sex()];
   State.FromOutputEnabled = env_.Disease.Calculated[Sex()];
   if (calculated) unsavedResult_ = true;
@@ -178,6 +180,7 @@ int ProcessingWindow::ChooseVariableToAdjust() {
 std::unique_ptr<AgeScheduleWindow> ProcessingWindow::AgeSchedule(int v) {
   if (v < 0 || v >= kVariableCount || env_.Fit == nullptr) return nullptr;
   const AgeScheduleContext context{env_.Disease,
+                                   Sex(),
                                    v,
                                    env_.MaxAge,
                                    env_.Population.PopulationNumbers,
@@ -195,11 +198,10 @@ void ProcessingWindow::ReadInputsAgain() {
   const int sex = Sex();
   for (auto& perSex : d.InputSeries) perSex = {};
   store.LoadInputs(d);
-  d.Sex = static_cast<std::uint8_t>(sex);
   for (int s = 0; s < kSexCount; ++s) store.NoteStoredWork(d, s, kAllWork);
   d.Calculated[static_cast<std::size_t>(sex)] = false;
-  d.FitSmoothness = std::numeric_limits<double>::quiet_NaN();
-  d.FitPlainError = std::numeric_limits<double>::quiet_NaN();
+  d.FitSmoothness[sex] = std::numeric_limits<double>::quiet_NaN();
+  d.FitPlainError[sex] = std::numeric_limits<double>::quiet_NaN();
   env_.Options.SetUpWeights(d, sex);
   State.TrendApplyEnabled = false;
   State.SaveResultEnabled = false;
@@ -261,7 +263,7 @@ void ProcessingWindow::FromOutput() {
 void ProcessingWindow::SaveChanges() {
   DiseaseStore store{env_.Data, env_.Dialogs, env_.MaxAge};
   const int errors = env_.Dialogs.ErrorsShown();
-  if (store.SaveAdjusted(env_.Disease) && env_.Dialogs.ErrorsShown() == errors) {
+  if (store.SaveAdjusted(env_.Disease, Sex()) && env_.Dialogs.ErrorsShown() == errors) {
     unsavedAdjustments_ = false;
   }
 }
@@ -275,7 +277,7 @@ std::string ProcessingWindow::SaveResult() {
     ReadInputsAgain();
     return {};
   }
-  const auto outcome = store.SaveResult(d, true);
+  const auto outcome = store.SaveResult(d, Sex(), true);
   if (outcome == DiseaseStore::SaveResultOutcome::kCancelled) return {};
   unsavedResult_ = false;
   const std::string what = "Result of " + d.DiseaseName + ", " +

@@ -35,7 +35,8 @@ struct PopulationSeries;
 class ProcessingWindow {
  public:
   struct Environment {
-    Tdisease& Disease;  // CurrentDisease: a fitting disease, loaded, its Sex set
+    Tdisease& Disease;  // CurrentDisease: a fitting disease, loaded for the sex below
+    int Sex;            // the sex the window processes
     TDataKavrel& Data;
     UserDialogs& Dialogs;
     MessagesLog& Log;
@@ -63,7 +64,7 @@ class ProcessingWindow {
   ProcessingWindowState State;  // "Apply", "&Save result", "From output"
 
   std::string Caption() const;
-  int Sex() const { return env_.Disease.Sex; }
+  int Sex() const { return env_.Sex; }
   Tdisease& Disease() { return env_.Disease; }
   // After the trend window: "Apply" enabled and checked exactly when there are trends.
   void TrendsSet(bool any) {

@@ -274,7 +274,6 @@ class Batch {
       const bool asStored = !request_.Original;
       if (loaded != nullptr) {
         job.Disease = CopyForCalculation(*loaded);
-        job.Disease->Sex = static_cast<std::uint8_t>(sex);
         // The stored trends are those of each sex.
         if (asStored) store.LoadTrends(*job.Disease, sex);
       } else {
@@ -302,7 +301,7 @@ class Batch {
       // apply and did not come with the adjusted inputs.
       CalculationRequest request;
       request.TrendsLoaded = asStored;
-      auto prepared = PrepareCalculation(disease, store, request, request_.Options);
+      auto prepared = PrepareCalculation(disease, sex, store, request, request_.Options);
       const auto* options = std::get_if<CalcOptions>(&prepared);
       if (options == nullptr) {
         row.Message = std::get<std::string>(prepared);
@@ -335,8 +334,8 @@ class Batch {
       const ModelEnvironment env{set.MaxAge, set.Population.AllCauseMortality, log,
                                  &set.Population.PopulationNumbers};
       FitReport report;
-      job.Calculated =
-          RunCalculation(disease, env, job.Options, dialogs, &report) && dialogs.ErrorsShown() == 0;
+      job.Calculated = RunCalculation(disease, job.Row->Sex, env, job.Options, dialogs, &report) &&
+                       dialogs.ErrorsShown() == 0;
       if (job.Calculated) {
         if (const FitReportRow* worst = report.Worst()) {
           result.WorstGroup =
@@ -438,15 +437,14 @@ class Batch {
       }
       // Nor over a result, options or adjusted inputs another program saved since.
       const std::string changed = store.WorkChangedOnDisk(
-          disease, disease.Sex,
-          kResultWork | kOptionsWork | (job.KeepAdjusted ? 0U : kAdjustedWork));
+          disease, row.Sex, kResultWork | kOptionsWork | (job.KeepAdjusted ? 0U : kAdjustedWork));
       if (!changed.empty()) {
         NotSaved(row, changed);
         return;
       }
       // Both compared here, in the group's transaction the result is written in: the save need
       // not read them again (the disease is not read after it).
-      store.SaveResult(disease, true, !job.KeepAdjusted, true);
+      store.SaveResult(disease, row.Sex, true, !job.KeepAdjusted, true);
       set.InGroup.push_back(&row);
     } catch (const std::exception& e) {
       Break(set, e.what());

@@ -108,9 +108,9 @@ TTrendForm::TTrendForm(UserDialogs& dialogs, QWidget* parent)
 
 TTrendForm::~TTrendForm() = default;
 
-void TTrendForm::Prepare(Tdisease& disease) {
+void TTrendForm::Prepare(Tdisease& disease, int sex) {
   const char separator = LocaleDecimalSeparator();
-  model_ = std::make_unique<TrendWindow>(disease, dialogs_, separator);
+  model_ = std::make_unique<TrendWindow>(disease, sex, dialogs_, separator);
   setWindowTitle(QString::fromStdString(model_->Caption()));
   for (QAbstractButton* item : hazards_->buttons()) {
     item->setChecked(hazards_->id(item) == model_->Hazard);
@@ -118,8 +118,8 @@ void TTrendForm::Prepare(Tdisease& disease) {
   Show();
 }
 
-bool TTrendForm::Edit(Tdisease& disease) {
-  Prepare(disease);
+bool TTrendForm::Edit(Tdisease& disease, int sex) {
+  Prepare(disease, sex);
   exec();
   const bool any = model_->Close();
   model_.reset();

@@ -28,8 +28,8 @@ class TTrendForm final : public QDialog {
 
   // Sets the window up on the disease; Edit also shows it modally and returns the check's result
   // on closing: true when any hazard has a period.
-  void Prepare(Tdisease& disease);
-  bool Edit(Tdisease& disease);
+  void Prepare(Tdisease& disease, int sex);
+  bool Edit(Tdisease& disease, int sex);
 
   TrendWindow* Model() const { return model_.get(); }
   QButtonGroup* Hazards() const { return hazards_; }

@@ -151,8 +151,8 @@ void TInputForm::Prepare(const Request& request) {
   const char separator = LocaleDecimalSeparator();
   env_.AgeGroups.SetMaxAge(request.MaxAge);
   editor_ = std::make_unique<InputEditor>(
-      InputEditor::Environment{request.Disease, request.Variable, request.MaxAge, env_.Data,
-                               env_.Dialogs, env_.Storage, env_.CurrentAgeGroups,
+      InputEditor::Environment{request.Disease, request.Sex, request.Variable, request.MaxAge,
+                               env_.Data, env_.Dialogs, env_.Storage, env_.CurrentAgeGroups,
                                [this] {
                                  env_.AgeGroups.Run();
                                  return true;

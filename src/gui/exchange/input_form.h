@@ -33,6 +33,7 @@ class TInputForm final : public QDialog {
   using Environment = GridWindowEnvironment;
   struct Request {
     Tdisease& Disease;
+    int Sex;  // the sex of "Edit data points"
     int Variable;
     int MaxAge;
     std::string DatasetName;

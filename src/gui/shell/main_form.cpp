@@ -156,8 +156,9 @@ TMainForm::TMainForm(Environment environment, QWidget* parent)
   processForm_->SetAgeScheduleWindow(new TAgeschedForm(
       {env_.Data, *fitForm_,
        [this](AgeScheduleWindow& schedule) {
-         inputForm_->Edit({schedule.Disease(), schedule.Variable(), env_.Settings.MaxAge,
-                           env_.Settings.CurrentDatasetName, true, 0, 0, 4, &model_.InputDisplay});
+         inputForm_->Edit({schedule.Disease(), schedule.Sex(), schedule.Variable(),
+                           env_.Settings.MaxAge, env_.Settings.CurrentDatasetName, true, 0, 0, 4,
+                           &model_.InputDisplay});
        }},
       processForm_));
   processForm_->SetViewOptions(&model_.ViewWindow, [this] { ShowViewOptions(); });
@@ -276,8 +277,9 @@ void TMainForm::OpenInput(int variable) {
   Run([&] { disease = model_.Diseases.DiseaseForEditing(variable); });
   if (!disease) return;
   RaiseNotes();
-  inputForm_->Edit({*disease, variable, env_.Settings.MaxAge, env_.Settings.CurrentDatasetName,
-                    false, model_.Preferences.Table.Age[0], 0, 4, &model_.InputDisplay});
+  inputForm_->Edit({*disease, females_->isChecked() ? kFemales : kMales, variable,
+                    env_.Settings.MaxAge, env_.Settings.CurrentDatasetName, false,
+                    model_.Preferences.Table.Age[0], 0, 4, &model_.InputDisplay});
   Refresh();
 }
 
@@ -296,7 +298,7 @@ void TMainForm::StartProcess() {
   std::unique_ptr<Tdisease> disease;
   Run([&] { disease = model_.DiseaseForProcessing(sex); });
   if (!disease) return;
-  ProcessingWindow window({*disease, env_.Data, env_.Dialogs, env_.Log, model_.Population,
+  ProcessingWindow window({*disease, sex, env_.Data, env_.Dialogs, env_.Log, model_.Population,
                            env_.Settings.MaxAge, model_.CalcWindow, model_.SimplexWindow,
                            model_.ViewWindow, &model_.TableAgeGroups, &model_.FitWindow,
                            LocaleDecimalSeparator(), [this] { model_.OptionsWindowClosed(); },

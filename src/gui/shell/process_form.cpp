@@ -306,7 +306,7 @@ void TProcessForm::Adjust(int variable) {
 void TProcessForm::SetTrends() {
   if (model_ == nullptr) return;
   const auto before = model_->Disease().Trends;
-  const bool any = trendForm_->Edit(model_->Disease());
+  const bool any = trendForm_->Edit(model_->Disease(), model_->Sex());
   model_->TrendsSet(any);
   if (model_->Disease().Trends != before) model_->AdjustmentsChanged();
   Show();

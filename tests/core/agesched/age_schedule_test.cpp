@@ -27,8 +27,8 @@ struct ScheduleFixture : ::testing::Test {
     disease.InputPresent[variable][kMales] = true;
   }
   AgeScheduleContext Context() {
-    return AgeScheduleContext{disease, variable, maxAge,  population,
-                              options, simplex,  dialogs, log};
+    return AgeScheduleContext{disease, kMales,  variable, maxAge, population,
+                              options, simplex, dialogs,  log};
   }
 
   int maxAge;
@@ -330,8 +330,8 @@ TEST_F(PatternTest, PatternFitScalesAndKeepsTheExcessForRelativeRisk) {
           variable == kRRMortality ? 1.0 + 2.0 * (shape - 1.0) : 2.0 * shape;
     }
     options.ResetAgeRange(100);
-    const AgeScheduleContext ctx{disease, variable, 100,     population,
-                                 options, simplex,  dialogs, log};
+    const AgeScheduleContext ctx{disease, kMales,  variable, 100, population,
+                                 options, simplex, dialogs,  log};
     AgeScheduleWindow window(ctx, options);
     window.Open();  // no input: works on Current
     EXPECT_FALSE(window.ApplyToEnabled());
@@ -347,8 +347,8 @@ TEST_F(PatternTest, PatternFitScalesAndKeepsTheExcessForRelativeRisk) {
   disease.InputSeries[kRRMortality][kMales].fill(1.0);
   std::vector<Tpatinputdat> flat = {{0, 0, 101, 1.0}};
   ASSERT_TRUE(SavePattern(data, dialogs, "Flat", flat, 1.0));
-  const AgeScheduleContext ctx{disease, kRRMortality, 100,     population,
-                               options, simplex,      dialogs, log};
+  const AgeScheduleContext ctx{disease, kMales,  kRRMortality, 100, population,
+                               options, simplex, dialogs,      log};
   AgeScheduleWindow window(ctx, options);
   window.Open();
   ASSERT_TRUE(window.RunPattern(data, "Flat"));
@@ -358,8 +358,8 @@ TEST_F(PatternTest, PatternFitScalesAndKeepsTheExcessForRelativeRisk) {
 TEST_F(PatternTest, NoPatternsStored) {
   dialogs.Push(DialogButton::kYes);
   ASSERT_TRUE(DeletePattern(data, dialogs, "Rising"));
-  const AgeScheduleContext ctx{disease, kIncidence, 100,     population,
-                               options, simplex,    dialogs, log};
+  const AgeScheduleContext ctx{disease, kMales,  kIncidence, 100, population,
+                               options, simplex, dialogs,    log};
   AgeScheduleWindow window(ctx, options);
   window.Open();
   window.FitAgePattern(data);

@@ -91,11 +91,10 @@ struct AnalysisTest : ::testing::Test {
     store.LoadProcessedFlags(disease);
     for (int s = 0; s < kSexCount; ++s) store.LoadAdjusted(disease, s);
     disease.InputPresent = disease.Processed;
-    disease.Sex = kMales;
     disease.TrendsOn = false;
   }
   AnalysisSetup Setup(int threads) {
-    AnalysisSetup setup{maxAge, population.AllCauseMortality, log, {}, threads};
+    AnalysisSetup setup{kMales, maxAge, population.AllCauseMortality, log, {}, threads};
     setup.Options.Simplex.WarnOnMaxIterations = false;
     setup.Options.Simplex.AskMoreIterations = false;
     return setup;
@@ -179,10 +178,9 @@ TEST_F(AnalysisTest, AnAnalysisWithFailedRunsIsRefused) {
 TEST_F(AnalysisTest, SharedFitRunsEqualTheDiseasesOwnCalculation) {
   const ModelEnvironment env{maxAge, population.AllCauseMortality, log,
                              &population.PopulationNumbers};
-  disease.Sex = kMales;
   disease.TrendsOn = false;
   for (int v : {kIncidence, kCaseFatality}) disease.InputPresent[v][kMales] = true;
-  PlainModel(disease, env, false);
+  PlainModel(disease, kMales, env, false);
   for (int v : {kPrevalence, kMortality}) {
     disease.InputSeries[v][kMales] = disease.ModelSeries[v][kMales];
     disease.InputPresent[v][kMales] = true;
@@ -201,7 +199,7 @@ TEST_F(AnalysisTest, SharedFitRunsEqualTheDiseasesOwnCalculation) {
     EXPECT_EQ(disease.ModelSeries, before);
     auto own = CopyForCalculation(disease);
     for (int v = 0; v < kVariableCount; ++v) own->InputSeries[v][kMales] = varied[v];
-    ASSERT_TRUE(CalculateInto(*own, env, setup.Options, dialogs));
+    ASSERT_TRUE(CalculateInto(*own, kMales, env, setup.Options, dialogs));
     for (int v = 0; v < kVariableCount; ++v) {
       EXPECT_EQ(runs[0].Outputs[v], own->OutputSeries[v][kMales]) << static_cast<int>(method);
       EXPECT_EQ(runs[1].Outputs[v], runs[0].Outputs[v]);
@@ -215,11 +213,10 @@ TEST_F(AnalysisTest, AllAgesFitRunsEqualOnAnyNumberOfThreads) {
   // Stroke as prevalence and mortality (from its stored hazards) with remission given: incidence
   // and case fatality are fitted. Set up again for each pass: a run reloads the stored outputs.
   const auto asPrevalenceAndMortality = [&] {
-    disease.Sex = kMales;
     disease.TrendsOn = false;
     for (int v : {kIncidence, kCaseFatality}) disease.InputPresent[v][kMales] = true;
-    PlainModel(disease, ModelEnvironment{maxAge, population.AllCauseMortality, log, nullptr},
-               false);
+    PlainModel(disease, kMales,
+               ModelEnvironment{maxAge, population.AllCauseMortality, log, nullptr}, false);
     for (int v : {kPrevalence, kMortality}) {
       disease.InputSeries[v][kMales] = disease.ModelSeries[v][kMales];
       disease.InputPresent[v][kMales] = disease.Processed[v][kMales] = true;

@@ -72,17 +72,15 @@ class CountsFit {
       }
     }
     Tdisease truth("truth");
-    truth.Sex = kMales;
     for (int a = 0; a <= kMaxAge; ++a) {
       truth.InputSeries[kIncidence][kMales][a] = TrueIncidence(a);
       truth.InputSeries[kRemission][kMales][a] = sim.Remission;
       truth.InputSeries[kCaseFatality][kMales][a] = TrueCaseFatality(a);
     }
-    PlainModel(truth, Env(), false);
+    PlainModel(truth, kMales, Env(), false);
     truth_ = truth.ModelSeries;
     const Series& persons = population_[kMales];
     std::mt19937 random(sim.Seed);
-    disease.Sex = kMales;
     disease.IncidenceIsHazard = !sim.IncidenceAsRate;
     // Events over person-years: incidence among the healthy (or the whole population for a rate),
     // disease mortality in the population; prevalence as cases among persons.
@@ -162,7 +160,7 @@ class CountsFit {
   bool Calculate() {
     simplex_.WarnOnMaxIterations = false;
     simplex_.AskMoreIterations = false;
-    return RunCalculation(disease, Env(), OptionsOfWindows(options_, simplex_, processing_),
+    return RunCalculation(disease, kMales, Env(), OptionsOfWindows(options_, simplex_, processing_),
                           dialogs);
   }
 
@@ -226,7 +224,7 @@ TEST_P(PlainRatesTest, AgreeWithTheFitOfTheirCounts) {
   std::printf(
       "[ figures  ] %s: plain rates against counts at 60-90: at most %.1f %% apart; plain "
       "figures reproduced within about %.2f %%\n",
-      Describe({sim, 0}).c_str(), 100 * worst, 100 * plain.disease.FitPlainError);
+      Describe({sim, 0}).c_str(), 100 * worst, 100 * plain.disease.FitPlainError[kMales]);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -41,6 +41,7 @@ struct DiseaseDataTest : StoreFixture {
   int Count(const std::string& select) { return data.QueryDataset(select).RecordCount(); }
 
   Tdisease disease{"Alzheimer's disease"};
+  int sex = kMales;  // the sex a test saves
   DiseaseStore store{data, dialogs, kMaxAge};
 };
 
@@ -79,15 +80,15 @@ TEST_F(DiseaseDataTest, SexTextsInOtherLettersAreTheSameSex) {
   EXPECT_EQ(disease.InputSeries[kIncidence][kMales][40], 0.002);
   EXPECT_TRUE(table().FieldBoolean("MIncidence"));
 
-  disease.Sex = kFemales;
+  sex = kFemales;
   disease.InputPresent[kIncidence][kFemales] = true;
   for (int v = 0; v < kVariableCount; ++v) disease.OutputSeries[v][kFemales].fill(0.01);
-  store.SaveOutputs(disease);
+  store.SaveOutputs(disease, sex);
   data.ExecDataset("update OutputIncidence set Sex='FEMALES '");
   // Saved again, also with the "has results" flag off: still one row.
   table().SetBoolean("FOutput", false);
   table().Post();
-  store.SaveOutputs(disease);
+  store.SaveOutputs(disease, sex);
   EXPECT_EQ(Count("select * from OutputIncidence"), 1);
   EXPECT_EQ(Count("select * from OutputIncidence where Sex='Females'"), 1);
 }
@@ -118,7 +119,7 @@ TEST_F(DiseaseDataTest, StoringInputRowsAsksBeforeReplacing) {
 }
 
 TEST_F(DiseaseDataTest, AdjustedInputsAndTrendsRoundTrip) {
-  disease.Sex = kFemales;
+  sex = kFemales;
   disease.InputPresent[kIncidence][kFemales] = true;
   disease.FromOutput[kPrevalence][kFemales] = true;
   for (int a = 0; a <= kMaxAge; ++a) {
@@ -128,7 +129,7 @@ TEST_F(DiseaseDataTest, AdjustedInputsAndTrendsRoundTrip) {
   disease.TrendsOn = true;
   disease.Trends[0].Blocks = {{-10, 0, 1.02}, {-30, -11, 0.99}};
   disease.Trends[2].Blocks = {{-5, 0, 0.97}};
-  store.SaveAdjusted(disease);
+  store.SaveAdjusted(disease, sex);
   EXPECT_EQ(Count("select * from Trends where Sex='Females'"), 3);
   EXPECT_EQ(Count("select * from IntermIncidence"), 1);
   EXPECT_EQ(Count("select * from IntermRemission"), 0);
@@ -156,28 +157,27 @@ TEST_F(DiseaseDataTest, AdjustedInputsAndTrendsRoundTrip) {
 
   // Saving with the trends not applied keeps the stored ones; only the trend window removes them.
   disease.TrendsOn = false;
-  store.SaveAdjusted(disease);
+  store.SaveAdjusted(disease, sex);
   EXPECT_EQ(Count("select * from Trends"), 3);
   disease.Trends = {};
   disease.TrendsEdited = true;
-  store.SaveAdjusted(disease);
+  store.SaveAdjusted(disease, sex);
   EXPECT_EQ(Count("select * from Trends"), 0);
 }
 
 TEST_F(DiseaseDataTest, SaveResultOverwriteAndSaveAs) {
-  disease.Sex = kMales;
   disease.InputPresent[kIncidence][kMales] = true;
   disease.InputPresent[kPrevalence][kFemales] = true;
   disease.InputRows[kIncidence][kMales] = {{0, kMales, 0, 86, 0.003, {}}};
   disease.ICDcode = "F00";
   for (int v = 0; v < kVariableCount; ++v) disease.OutputSeries[v][kMales].fill(0.5 + v);
-  EXPECT_EQ(store.SaveResult(disease), DiseaseStore::SaveResultOutcome::kSaved);
+  EXPECT_EQ(store.SaveResult(disease, sex), DiseaseStore::SaveResultOutcome::kSaved);
   EXPECT_TRUE(table().FieldBoolean("MOutput"));
   EXPECT_TRUE(dialogs.Texts().empty());
 
   // Twice, answering Yes: still one row per sex.
   dialogs.Push(DialogButton::kYes);
-  EXPECT_EQ(store.SaveResult(disease), DiseaseStore::SaveResultOutcome::kSaved);
+  EXPECT_EQ(store.SaveResult(disease, sex), DiseaseStore::SaveResultOutcome::kSaved);
   EXPECT_EQ(dialogs.Texts().back(),
             "Output for Alzheimer's disease for Males already exists. Overwrite?");
   for (int v = 0; v < kVariableCount; ++v) EXPECT_EQ(Count("select * from " + OutputTable(v)), 1);
@@ -186,18 +186,18 @@ TEST_F(DiseaseDataTest, SaveResultOverwriteAndSaveAs) {
   for (const char* name : {"", "Alzheimer's disease"}) {
     dialogs.Push(DialogButton::kNo);
     dialogs.Push(std::optional<std::string>(name));
-    EXPECT_EQ(store.SaveResult(disease), DiseaseStore::SaveResultOutcome::kCancelled);
+    EXPECT_EQ(store.SaveResult(disease, sex), DiseaseStore::SaveResultOutcome::kCancelled);
   }
   EXPECT_EQ(dialogs.Texts().back(),
             "A disease named Alzheimer's disease already exists. Nothing was saved.");
   EXPECT_EQ(Count("select * from InputDiseases"), 1);
   dialogs.Push(DialogButton::kCancel);
-  EXPECT_EQ(store.SaveResult(disease), DiseaseStore::SaveResultOutcome::kCancelled);
+  EXPECT_EQ(store.SaveResult(disease, sex), DiseaseStore::SaveResultOutcome::kCancelled);
 
   // No, then a new name: a second disease with the flags, the current sex's rows and results.
   dialogs.Push(DialogButton::kNo);
   dialogs.Push(std::optional<std::string>("Dementia, all"));
-  EXPECT_EQ(store.SaveResult(disease), DiseaseStore::SaveResultOutcome::kSavedUnderNewName);
+  EXPECT_EQ(store.SaveResult(disease, sex), DiseaseStore::SaveResultOutcome::kSavedUnderNewName);
   EXPECT_EQ(disease.DiseaseName, "Dementia, all");
   EXPECT_EQ(disease.InputId, 2);
   EXPECT_EQ(table().Key(), 2);
@@ -213,11 +213,11 @@ TEST_F(DiseaseDataTest, SaveResultOverwriteAndSaveAs) {
 }
 
 TEST_F(DiseaseDataTest, OutputsReloadPerSexAndAFailedSaveWritesNothing) {
-  disease.Sex = kFemales;
+  sex = kFemales;
   for (int v = 0; v < kVariableCount; ++v) {
     for (int a = 0; a <= kMaxAge; ++a) disease.OutputSeries[v][kFemales][a] = v + a / 1000.0;
   }
-  store.SaveOutputs(disease);
+  store.SaveOutputs(disease, sex);
   Tdisease reloaded("Alzheimer's disease");
   reloaded.TakeRecord(table());
   reloaded.OutputSeries[kPrevalence][kMales].fill(7.0);
@@ -242,7 +242,7 @@ TEST_F(DiseaseDataTest, OutputsReloadPerSexAndAFailedSaveWritesNothing) {
       disease.Intervals[kFemales].Upper[v][a] = 2.0 * disease.OutputSeries[v][kFemales][a];
     }
   }
-  store.SaveOutputs(disease);
+  store.SaveOutputs(disease, sex);
   store.LoadOutputs(reloaded);
   ASSERT_TRUE(reloaded.Intervals[kFemales].Present);
   EXPECT_DOUBLE_EQ(reloaded.Intervals[kFemales].Level, 0.9);
@@ -250,16 +250,16 @@ TEST_F(DiseaseDataTest, OutputsReloadPerSexAndAFailedSaveWritesNothing) {
   EXPECT_EQ(reloaded.Intervals[kFemales].Lower, disease.Intervals[kFemales].Lower);
   EXPECT_FALSE(reloaded.Intervals[kMales].Present);
   disease.Intervals[kFemales] = {};
-  store.SaveOutputs(disease);
+  store.SaveOutputs(disease, sex);
   store.LoadOutputs(reloaded);
   EXPECT_FALSE(reloaded.Intervals[kFemales].Present);
   EXPECT_EQ(Count("select * from OutputIntervals"), 0);
 
   // A save that fails part way leaves the file as it was, flags included.
-  disease.Sex = kMales;
+  sex = kMales;
   disease.InputPresent[kIncidence][kMales] = true;
   data.ExecDataset("drop table OutputRRMortality");
-  EXPECT_THROW(store.SaveOutputs(disease), DatabaseError);
+  EXPECT_THROW(store.SaveOutputs(disease, sex), DatabaseError);
   EXPECT_EQ(Count("select * from IntermIncidence where Sex='Males'"), 0);
   EXPECT_EQ(Count("select * from OutputIncidence where Sex='Males'"), 0);
   EXPECT_FALSE(table().FieldBoolean("MOutput"));

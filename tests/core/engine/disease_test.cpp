@@ -41,10 +41,10 @@ TEST(DiseaseTest, CreationDefaults) {
 
 TEST(DiseaseTest, CalculationFillsOnlyTheDataSetsAges) {
   ModelFixture fx(85);
-  fx.disease.Sex = kFemales;
+  fx.sex = kFemales;
   fx.SetHazards(0.01, 0.05, 0.02);
   fx.disease.InputSeries[kPrevalence][kFemales][0] = 0.01;
-  PlainModel(fx.disease, fx.Env(), true, &fx.otherCause);
+  PlainModel(fx.disease, fx.sex, fx.Env(), true, &fx.otherCause);
   const auto& m = fx.disease.ModelSeries;
   EXPECT_EQ(fx.disease.BirthPrevalence[kFemales], 0.01);
   for (int a = 0; a <= 85; ++a) {
@@ -62,7 +62,7 @@ TEST(DiseaseTest, CalculationFillsOnlyTheDataSetsAges) {
 TEST(DiseaseTest, CalculationRejectsAnImpossibleHighestAge) {
   ModelFixture fx(100);
   fx.maxAge = 111;
-  EXPECT_THROW(PlainModel(fx.disease, fx.Env(), false), std::invalid_argument);
+  EXPECT_THROW(PlainModel(fx.disease, fx.sex, fx.Env(), false), std::invalid_argument);
 }
 
 TEST(DiseaseTest, SeparateCalculationsRunSideBySide) {
@@ -72,9 +72,8 @@ TEST(DiseaseTest, SeparateCalculationsRunSideBySide) {
     const auto allCause = DemoAllCauseMortality(100);
     Tdisease disease("Demonstration disease");
     FillDemoHazards(disease, 100);
-    disease.Sex = static_cast<std::uint8_t>(sex);
     for (int repeat = 0; repeat < 20; ++repeat) {
-      PlainModel(disease, {100, allCause, log}, false);
+      PlainModel(disease, sex, {100, allCause, log}, false);
     }
     prevalence = disease.ModelSeries[kPrevalence][sex];
   };
@@ -91,8 +90,7 @@ TEST(DiseaseTest, SeparateCalculationsRunSideBySide) {
 }
 
 // The duration algorithm applied literally, year by year, to check the faster form against.
-double LiteralDuration(const Tdisease& d, int j, int maxAge, const Series& other) {
-  const int s = d.Sex;
+double LiteralDuration(const Tdisease& d, int s, int j, int maxAge, const Series& other) {
   const auto& m = d.ModelSeries;
   auto g = [&](int k) { return m[kRemission][s][k] + m[kCaseFatality][s][k] + other[k]; };
   const double iota = m[kIncidence][s][j];
@@ -146,9 +144,9 @@ TEST(DurationTest, MatchesTheYearByYearSum) {
       fx.SetHazardsAt(1, 0.25, 0.125, 0.125);
       fx.otherCause[kMales][1] = 0.0;
     }
-    CalculateDuration(fx.disease.ModelSeries, fx.disease.Sex, maxAge, fx.otherCause[kMales]);
+    CalculateDuration(fx.disease.ModelSeries, fx.sex, maxAge, fx.otherCause[kMales]);
     for (int j = 0; j <= maxAge; ++j) {
-      const double want = LiteralDuration(fx.disease, j, maxAge, fx.otherCause[kMales]);
+      const double want = LiteralDuration(fx.disease, fx.sex, j, maxAge, fx.otherCause[kMales]);
       EXPECT_NEAR(fx.disease.ModelSeries[kDuration][kMales][j], want, 1e-12 * std::max(1.0, want))
           << "maxAge " << maxAge << " onset " << j;
     }
@@ -166,7 +164,7 @@ TEST(DurationTest, ConstantExitHazardGivesItsInverse) {
     ModelFixture fx(60);
     fx.SetHazards(c.incidence, c.remission, c.caseFatality);
     fx.otherCause[kMales].fill(c.other);
-    CalculateDuration(fx.disease.ModelSeries, fx.disease.Sex, 60, fx.otherCause[kMales]);
+    CalculateDuration(fx.disease.ModelSeries, fx.sex, 60, fx.otherCause[kMales]);
     const double g = c.remission + c.caseFatality + c.other;
     for (int j = 0; j <= 60; ++j) {
       EXPECT_NEAR(fx.disease.ModelSeries[kDuration][kMales][j], 1.0 / g, 1e-10) << j;
@@ -178,7 +176,7 @@ TEST(DurationTest, ZeroIncidenceAndNoExitAtTheTop) {
   ModelFixture fx(10);
   fx.SetHazards(0.05, 0.0, 0.0);
   fx.SetHazardsAt(3, 0.0, 0.0, 0.0);
-  CalculateDuration(fx.disease.ModelSeries, fx.disease.Sex, 10, fx.otherCause[kMales]);
+  CalculateDuration(fx.disease.ModelSeries, fx.sex, 10, fx.otherCause[kMales]);
   const auto& duration = fx.disease.ModelSeries[kDuration][kMales];
   EXPECT_EQ(duration[3], 0.0);
   // Nobody leaves the diseased state: the open top age holds them for 1000 years.
@@ -191,7 +189,7 @@ TEST(DurationTest, OverflowRaisesAnArithmeticError) {
   ModelFixture fx(5);
   fx.SetHazards(0.05, 0.0, 0.0);
   fx.otherCause[kMales].fill(-1000.0);
-  EXPECT_THROW(CalculateDuration(fx.disease.ModelSeries, fx.disease.Sex, 5, fx.otherCause[kMales]),
+  EXPECT_THROW(CalculateDuration(fx.disease.ModelSeries, fx.sex, 5, fx.otherCause[kMales]),
                ArithmeticError);
 }
 

@@ -37,17 +37,15 @@ struct FitFixture : ::testing::Test {
   template <typename Hazards>
   void InputsFromModel(Tdisease& disease, Hazards hazards, std::initializer_list<int> given) {
     Tdisease truth("truth");
-    truth.Sex = disease.Sex;
     for (int a = 0; a <= maxAge; ++a) {
-      hazards(a, truth.InputSeries[kIncidence][truth.Sex][a],
-              truth.InputSeries[kRemission][truth.Sex][a],
-              truth.InputSeries[kCaseFatality][truth.Sex][a]);
+      hazards(a, truth.InputSeries[kIncidence][kMales][a], truth.InputSeries[kRemission][kMales][a],
+              truth.InputSeries[kCaseFatality][kMales][a]);
     }
-    PlainModel(truth, Env(), false);
+    PlainModel(truth, kMales, Env(), false);
     expected = truth.ModelSeries;
     for (int v : given) {
-      disease.InputPresent[v][disease.Sex] = true;
-      disease.InputSeries[v][disease.Sex] = truth.ModelSeries[v][truth.Sex];
+      disease.InputPresent[v][kMales] = true;
+      disease.InputSeries[v][kMales] = truth.ModelSeries[v][kMales];
     }
   }
 
@@ -147,7 +145,7 @@ TEST_F(FittingTest, CaseFatalityFromIncidencePrevalenceAndRemission) {
   Tdisease d("IHD");
   InputsFromModel(d, IhdHazards, {kIncidence, kPrevalence, kRemission});
   options.Exact = {true, true, false};
-  ASSERT_TRUE(RunCalculation(d, Env(), Options(), dialogs))
+  ASSERT_TRUE(RunCalculation(d, kMales, Env(), Options(), dialogs))
       << (dialogs.Texts().empty() ? "" : dialogs.Texts().back());
   for (int a = 40; a <= 85; a += 5) {
     EXPECT_NEAR(d.ModelSeries[kPrevalence][kMales][a] / expected[kPrevalence][kMales][a], 1.0, 0.05)
@@ -251,7 +249,7 @@ TEST_F(FittingTest, HazardsOnlyFallBackToThePlainCalculation) {
   TakeCalculation(fitted, fit);
   ASSERT_TRUE(fit.Calculated);
   const auto fittedOther = fit.Result.OtherCauseMortality;
-  const ModelResult plainResult = PlainModel(plain, Env(), options.PrevalenceAtBirth);
+  const ModelResult plainResult = PlainModel(plain, kMales, Env(), options.PrevalenceAtBirth);
   for (int v = 0; v < kVariableCount; ++v) {
     for (int a = 0; a <= maxAge; ++a) {
       EXPECT_EQ(fitted.ModelSeries[v][kMales][a], plain.ModelSeries[v][kMales][a]);
@@ -269,7 +267,7 @@ TEST_F(FittingTest, HazardsOnlyFallBackToThePlainCalculation) {
 TEST_F(FittingTest, HazardsOnlyWithIncidenceAsAPopulationRate) {
   Tdisease truth("truth");
   FillDemoHazards(truth, maxAge);
-  PlainModel(truth, Env(), false);
+  PlainModel(truth, kMales, Env(), false);
   Tdisease fitted("fitted");
   FillDemoHazards(fitted, maxAge);
   fitted.IncidenceIsHazard = false;
@@ -277,7 +275,7 @@ TEST_F(FittingTest, HazardsOnlyWithIncidenceAsAPopulationRate) {
   for (int v : {kIncidence, kRemission, kCaseFatality}) fitted.InputPresent[v][kMales] = true;
   options.PrevalenceAtBirth = false;
   auto controls = Options();
-  ASSERT_TRUE(CalculateInto(fitted, Env(), controls, dialogs));
+  ASSERT_TRUE(CalculateInto(fitted, kMales, Env(), controls, dialogs));
   EXPECT_EQ(fitted.InputSeries[kIncidence][kMales], truth.PopRateIncidence);
   for (int a = 0; a <= maxAge; ++a) {
     EXPECT_NEAR(fitted.PopRateIncidence[a], truth.PopRateIncidence[a],
@@ -305,10 +303,10 @@ TEST_F(FittingTest, AllHazardsExactRunsTheFinalPassOnly) {
   options.Exact = {true, true, true};
   options.PrevalenceAtBirth = false;
   auto controls = Options();
-  ASSERT_TRUE(CalculateInto(fitted, Env(), controls, dialogs));
+  ASSERT_TRUE(CalculateInto(fitted, kMales, Env(), controls, dialogs));
   const ModelEnvironment env = Env();
   EXPECT_EQ(Tfitter(ProblemOf(fitted, kMales, false), env, controls).ParamCount, 0);
-  PlainModel(plain, Env(), false);
+  PlainModel(plain, kMales, Env(), false);
   EXPECT_EQ(fitted.ModelSeries[kPrevalence][kMales], plain.ModelSeries[kPrevalence][kMales]);
 }
 
@@ -330,7 +328,7 @@ TEST_F(FittingTest, AMaximumThatIsNotANumberStopsTheCalculation) {
   for (const auto& c : cases) {
     Tdisease d("d");
     InputsFromModel(d, IhdHazards, {kPrevalence, kMortality});
-    ASSERT_TRUE(CalculateInto(d, Env(), Options(), dialogs));
+    ASSERT_TRUE(CalculateInto(d, kMales, Env(), Options(), dialogs));
     ASSERT_TRUE(d.Calculated[kMales]);
     const auto before = d.ModelSeries;
     const auto outputs = d.OutputSeries;
@@ -338,7 +336,7 @@ TEST_F(FittingTest, AMaximumThatIsNotANumberStopsTheCalculation) {
     options.MaximumValue[static_cast<std::size_t>(c.hazard)] = c.text;
     auto controls = Options();
     const std::size_t shown = dialogs.Texts().size();
-    EXPECT_FALSE(CalculateInto(d, Env(), controls, dialogs)) << c.text;
+    EXPECT_FALSE(CalculateInto(d, kMales, Env(), controls, dialogs)) << c.text;
     ASSERT_EQ(dialogs.Texts().size(), shown + 1) << c.text;
     EXPECT_EQ(dialogs.Texts().back(), c.message);
     EXPECT_EQ(d.ModelSeries, before);
@@ -361,7 +359,7 @@ TEST_F(FittingTest, FitReproducesPrevalenceAndMortality) {
   Tdisease d("IHD");
   InputsFromModel(d, IhdHazards, {kPrevalence, kMortality, kRemission});
   auto controls = Options();
-  ASSERT_TRUE(CalculateInto(d, Env(), controls, dialogs));
+  ASSERT_TRUE(CalculateInto(d, kMales, Env(), controls, dialogs));
   const ModelEnvironment env = Env();
   EXPECT_EQ(Tfitter(ProblemOf(d, kMales, false), env, controls).ParamCount, 3);
   for (int a = 20; a <= maxAge; ++a) {
@@ -443,7 +441,7 @@ TEST_F(FittingTest, SufficiencyAndTheProcessingSequence) {
   Tdisease d("d");
   d.InputPresent[kIncidence][kMales] = true;
   auto controls = Options();
-  EXPECT_FALSE(RunCalculation(d, Env(), Options(), dialogs));
+  EXPECT_FALSE(RunCalculation(d, kMales, Env(), Options(), dialogs));
   EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{std::string(kInsufficientInputMessage)});
   EXPECT_FALSE(d.Calculated[kMales]);  // what "Save result" follows
 
@@ -451,12 +449,12 @@ TEST_F(FittingTest, SufficiencyAndTheProcessingSequence) {
   for (int v : {kRemission, kCaseFatality}) d.InputPresent[v][kMales] = true;
   d.Trends[0].Blocks = {{-10, 0, 1.05}};
   processing.TrendApplyChecked = false;  // trends defined but not applied
-  ASSERT_TRUE(RunCalculation(d, Env(), Options(), dialogs));
+  ASSERT_TRUE(RunCalculation(d, kMales, Env(), Options(), dialogs));
   EXPECT_FALSE(d.TrendsOn);
   EXPECT_TRUE(d.Calculated[kMales]);
   EXPECT_EQ(d.OutputSeries[kPrevalence][kMales], d.ModelSeries[kPrevalence][kMales]);
   processing.TrendApplyChecked = true;
-  ASSERT_TRUE(RunCalculation(d, Env(), Options(), dialogs));
+  ASSERT_TRUE(RunCalculation(d, kMales, Env(), Options(), dialogs));
   EXPECT_TRUE(d.TrendsOn);
   EXPECT_EQ(d.TrendStart, -10);
 }

@@ -53,7 +53,6 @@ struct Fixture {
   // The truth through the model, then the published group figures of the given variables.
   void Publish(const Case& c) {
     Tdisease truth("truth");
-    truth.Sex = kMales;
     truth.IncidenceIsHazard = true;
     for (int a = 0; a <= maxAge; ++a) {
       truth.InputSeries[kIncidence][kMales][a] = 0.00004 * std::exp(0.08 * a);
@@ -66,9 +65,8 @@ struct Fixture {
       disease.Trends = truth.Trends;
       processing.TrendApplyChecked = true;
     }
-    PlainModel(truth, Env(), false);
+    PlainModel(truth, kMales, Env(), false);
     hazards = truth.ModelSeries;
-    disease.Sex = kMales;
     disease.IncidenceIsHazard = !c.IncidenceAsRate;
     std::vector<int> given = c.Given;
     if (c.Remission == 0.0) given.push_back(kRemission);
@@ -103,7 +101,8 @@ struct Fixture {
   bool Calculate() {
     simplex.WarnOnMaxIterations = false;
     simplex.AskMoreIterations = false;
-    return RunCalculation(disease, Env(), OptionsOfWindows(options, simplex, processing), dialogs);
+    return RunCalculation(disease, kMales, Env(), OptionsOfWindows(options, simplex, processing),
+                          dialogs);
   }
 
   int maxAge;
@@ -240,7 +239,6 @@ TEST(JointFitOptions, ASmoothnessThatIsNoNumberIsRefused) {
 // The report's group means by hand: two ages, populations 100 and 300.
 TEST(FitReportTest, GroupMeansWeightedByPersons) {
   Tdisease d("d");
-  d.Sex = kMales;
   d.InputPresent[kPrevalence][kMales] = true;
   Tinputdat row;
   row.Lage = 10;
@@ -311,7 +309,6 @@ TEST(FitReportTest, GroupMeansWeightedByPersons) {
 // a tiny input; a hazard held at its maximum is said with its ages.
 TEST(FitReportTest, WorstByEvidenceAndHazardsAtTheirMaximum) {
   Tdisease d("d");
-  d.Sex = kMales;
   d.InputPresent[kMortality][kMales] = true;
   std::array<Series, kSexCount> persons{};
   for (int a = 0; a <= 100; ++a) persons[kMales][a] = 10000.0;

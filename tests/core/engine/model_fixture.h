@@ -25,9 +25,9 @@ struct ModelFixture {
   }
   void SetHazardsAt(int a, double i, double r, double f) {
     for (auto* series : {&disease.InputSeries, &disease.ModelSeries}) {
-      (*series)[kIncidence][disease.Sex][a] = i;
-      (*series)[kRemission][disease.Sex][a] = r;
-      (*series)[kCaseFatality][disease.Sex][a] = f;
+      (*series)[kIncidence][sex][a] = i;
+      (*series)[kRemission][sex][a] = r;
+      (*series)[kCaseFatality][sex][a] = f;
     }
   }
 
@@ -36,6 +36,7 @@ struct ModelFixture {
   std::array<Series, kSexCount> allCause{};
   std::array<Series, kSexCount> otherCause{};
   Tdisease disease{"Test disease"};
+  int sex = kMales;  // the sex the tests calculate
 };
 
 }  // namespace kavrel::testing

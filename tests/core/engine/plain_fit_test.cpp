@@ -111,8 +111,8 @@ class PlainFigures {
   bool Calculate() {
     simplex_.WarnOnMaxIterations = false;
     simplex_.AskMoreIterations = false;
-    return RunCalculation(disease_, Env(), OptionsOfWindows(options_, simplex_, processing_),
-                          dialogs_);
+    return RunCalculation(disease_, kMales, Env(),
+                          OptionsOfWindows(options_, simplex_, processing_), dialogs_);
   }
 
   const Tdisease& Disease() const { return disease_; }
@@ -128,7 +128,6 @@ class PlainFigures {
   void Publish() {
     const int maxAge = c_.MaxAge;
     Tdisease truth("truth");
-    truth.Sex = kMales;
     truth.IncidenceIsHazard = true;
     remission_ = c_.Inputs == Mixture::kPrevalenceDurationRRMortality        ? 0.02
                  : c_.Inputs == Mixture::kIncidenceRatePrevalenceOverAllAges ? 0.05
@@ -149,12 +148,11 @@ class PlainFigures {
       disease_.Trends = truth.Trends;
       processing_.TrendApplyChecked = true;
     }
-    PlainModel(truth, Env(), false);
+    PlainModel(truth, kMales, Env(), false);
     truth_ = truth.ModelSeries;
     const PerVariableAndSex<Series>& t = truth_;
     const Series& persons = population_[kMales];
 
-    disease_.Sex = kMales;
     const bool rate = c_.Inputs == Mixture::kIncidenceRatePrevalenceOverAllAges;
     disease_.IncidenceIsHazard = !rate;
     const auto publish = [&](int v, int width) {
@@ -287,7 +285,7 @@ TEST_P(PlainFiguresTest, ReproducesEveryGroupAndRecoversSmoothHazards) {
       "[ figures  ] %s: worst input %.2f %%; hazards at 20-80 incidence %.1f %%, "
       "remission %.1f %%, case fatality %.1f %%; error estimated %.2f %%\n",
       Name({c, 0}).c_str(), 100 * worstInput, 100 * worst[0], 100 * worst[1], 100 * worst[2],
-      100 * f.Disease().FitPlainError);
+      100 * f.Disease().FitPlainError[kMales]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Mixtures, PlainFiguresTest, ::testing::ValuesIn(Cases()), Name);

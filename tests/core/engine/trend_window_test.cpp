@@ -25,9 +25,8 @@ TEST(TrendWindowTest, PercentagesAndFactors) {
 
 TEST(TrendWindowTest, PeriodsBackFromThePresent) {
   Tdisease disease("Stroke");
-  disease.Sex = kFemales;
   ScriptedDialogs dialogs;
-  TrendWindow window(disease, dialogs);
+  TrendWindow window(disease, kFemales, dialogs);
   EXPECT_EQ(window.Caption(), "Past trends for Stroke, Females");
   EXPECT_EQ(window.Hazard, 0);  // it opens on incidence
   EXPECT_TRUE(window.BlockControlsEnabled);

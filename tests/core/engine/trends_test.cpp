@@ -62,9 +62,8 @@ void ExpectCohortHistory(int a, int trendStart) {
   trend.disease.Trends[2].Blocks = {{trendStart, -3, 0.97}};
   ASSERT_TRUE(trend.disease.CheckTrends());
   ASSERT_EQ(trend.disease.TrendStart, trendStart);
-  Tdynbasicequations dyn(trend.disease.ModelSeries, trend.disease.PopRateIncidence,
-                         trend.disease.Sex, trend.allCause, trend.log, 0.0,
-                         trend.disease.TrendStart,
+  Tdynbasicequations dyn(trend.disease.ModelSeries, trend.disease.PopRateIncidence, trend.sex,
+                         trend.allCause, trend.log, 0.0, trend.disease.TrendStart,
                          [&](int h, int t) { return trend.disease.TrendFactor(h, t); });
   dyn.Step(a);
 
@@ -76,7 +75,7 @@ void ExpectCohortHistory(int a, int trendStart) {
                        m[kRemission][kMales][k] * trend.disease.TrendFactor(1, year),
                        m[kCaseFatality][kMales][k] * trend.disease.TrendFactor(2, year));
   }
-  Tbasicequations eq(plain.disease.ModelSeries, plain.disease.PopRateIncidence, plain.disease.Sex,
+  Tbasicequations eq(plain.disease.ModelSeries, plain.disease.PopRateIncidence, plain.sex,
                      plain.allCause, plain.log, 0.0);
   for (int k = 0; k <= a; ++k) eq.Advance(k);
   EXPECT_NEAR(dyn.Healthy[a + 1], eq.Healthy[a + 1], 1e-9) << a;
@@ -96,8 +95,8 @@ TEST(TrendModelTest, FactorsDuringAStep) {
   fx.SetHazards(0.01, 0.0, 0.01);
   fx.disease.Trends[0].Blocks = {{-10, 0, 1.02}};
   fx.disease.CheckTrends();
-  Tdynbasicequations dyn(fx.disease.ModelSeries, fx.disease.PopRateIncidence, fx.disease.Sex,
-                         fx.allCause, fx.log, 0.0, fx.disease.TrendStart,
+  Tdynbasicequations dyn(fx.disease.ModelSeries, fx.disease.PopRateIncidence, fx.sex, fx.allCause,
+                         fx.log, 0.0, fx.disease.TrendStart,
                          [&](int h, int t) { return fx.disease.TrendFactor(h, t); });
   dyn.Step(30);
   EXPECT_EQ(dyn.IncidenceFactor(), 1.0);
@@ -116,8 +115,8 @@ TEST(TrendModelTest, UnitTrendsReproduceThePlainModel) {
   trend.disease.Trends[1].Blocks = {{-30, 0, 1.0}};
   trend.disease.TrendsOn = trend.disease.CheckTrends();
   ASSERT_TRUE(trend.disease.TrendsOn);
-  PlainModel(plain.disease, plain.Env(), true);
-  PlainModel(trend.disease, trend.Env(), true);
+  PlainModel(plain.disease, plain.sex, plain.Env(), true);
+  PlainModel(trend.disease, trend.sex, trend.Env(), true);
   for (int v = 0; v < kVariableCount; ++v) {
     for (int a = 0; a <= 100; ++a) {
       EXPECT_NEAR(trend.disease.ModelSeries[v][kMales][a], plain.disease.ModelSeries[v][kMales][a],
@@ -135,8 +134,8 @@ TEST(TrendModelTest, RisingIncidenceMeansLessPrevalenceThanTheStationaryModel) {
   for (auto* fx : {&plain, &trend}) fx->SetHazards(0.01, 0.0, 0.02);
   trend.disease.Trends[0].Blocks = {{-40, 0, 1.03}};
   trend.disease.TrendsOn = trend.disease.CheckTrends();
-  PlainModel(plain.disease, plain.Env(), false);
-  PlainModel(trend.disease, trend.Env(), false);
+  PlainModel(plain.disease, plain.sex, plain.Env(), false);
+  PlainModel(trend.disease, trend.sex, trend.Env(), false);
   EXPECT_NEAR(trend.disease.ModelSeries[kPrevalence][kMales][0],
               plain.disease.ModelSeries[kPrevalence][kMales][0], 1e-12);
   for (int a = 5; a <= 80; a += 5) {

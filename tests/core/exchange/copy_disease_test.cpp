@@ -38,7 +38,6 @@ struct CopyDiseaseTest : StoreFixture {
         {0, kMales, 0, 101, 0.004, {InputPrecision::Kind::kCount, 40, 10000, 0, 0}}};
     store.StoreInput(disease, kIncidence, kMales);
     for (int s = 0; s < kSexCount; ++s) {
-      disease.Sex = static_cast<std::uint8_t>(s);
       disease.InputSeries[kIncidence][s].fill(0.004 + s * 0.001);
       disease.FromOutput[kIncidence][kFemales] = true;
       for (int v = 0; v < kVariableCount; ++v) disease.OutputSeries[v][s].fill(0.01 * (v + 1) + s);
@@ -50,7 +49,7 @@ struct CopyDiseaseTest : StoreFixture {
       disease.Intervals[s].Present = s == kMales;
       disease.Intervals[s].Lower[kPrevalence].fill(0.01);
       disease.Intervals[s].Upper[kPrevalence].fill(0.03);
-      store.SaveOutputs(disease);
+      store.SaveOutputs(disease, s);
     }
     disease.CalcSettings.Records[kMales].Agegroup = 4;
     ASSERT_TRUE(disease.CalcSettings.SaveToTable(kMales, data, disease.InputId, dialogs));

@@ -98,11 +98,10 @@ struct ExportTest : StoreFixture {
     disease.TakeRecord(table);
     DiseaseStore store{data, dialogs, 100};
     for (int s : sexes) {
-      disease.Sex = static_cast<std::uint8_t>(s);
       disease.InputPresent[kIncidence][s] = adjusted;
       disease.InputSeries[kIncidence][s].fill(0.002);
       for (int v = 0; v < kVariableCount; ++v) disease.OutputSeries[v][s].fill(scale * (v + 1));
-      store.SaveOutputs(disease);
+      store.SaveOutputs(disease, s);
     }
   }
 

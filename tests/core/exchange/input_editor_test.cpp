@@ -22,7 +22,7 @@ struct InputEditorTest : StoreFixture {
                                               {1, kMales, 50, 86, 0.01, {}}};
   }
   InputEditor Editor() {
-    return InputEditor({disease, kPrevalence, 85, data, dialogs, storage, groups,
+    return InputEditor({disease, kMales, kPrevalence, 85, data, dialogs, storage, groups,
                         [this] {
                           if (defineNothing) return false;
                           groups.Groups.push_back(std::make_unique<Tagegroup>(0, 20, 85));
@@ -142,7 +142,6 @@ TEST_F(InputEditorTest, InputsChangedByAnotherProgramAreNotOverwrittenUnasked) {
 }
 
 TEST_F(InputEditorTest, DataPointsChangeTheSeriesOnly) {
-  disease.Sex = kMales;
   auto editor = Editor();
   editor.Open(InputEditor::Mode::kDataPoints);
   EXPECT_FALSE(editor.WomenGrid.Enabled);
@@ -160,8 +159,8 @@ TEST_F(InputEditorTest, DataPointsChangeTheSeriesOnly) {
 TEST_F(InputEditorTest, ValuesTheModelCannotReproduceAreWarnedAbout) {
   disease.InputRows[kRRMortality][kMales] = {{0, kMales, 0, 50, 2.0, {}},
                                              {1, kMales, 50, 86, 1.5, {}}};
-  InputEditor editor({disease, kRRMortality, 85, data, dialogs, storage, groups, nullptr, "Example",
-                      "10-12-2026", "12:00"});
+  InputEditor editor({disease, kMales, kRRMortality, 85, data, dialogs, storage, groups, nullptr,
+                      "Example", "10-12-2026", "12:00"});
   editor.Open(InputEditor::Mode::kNormal);
   editor.MenGrid.SetCell(1, 1, "0.8");
   editor.MenGrid.SetCell(1, 2, "0.9");

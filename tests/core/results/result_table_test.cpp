@@ -55,7 +55,6 @@ TEST_F(ResultTableTest, RowsAndTheirLabels) {
 // fills those ages shows its values there.
 TEST_F(ResultTableTest, NoInputWhereNoneWasGiven) {
   Tdisease disease("Asthma");
-  disease.Sex = kMales;
   for (const int v : {kPrevalence, kRemission}) {
     disease.InputPresent[v][kMales] = true;
     Tinputdat row;

@@ -40,7 +40,6 @@ TEST_F(DatasetSessionTest, OpensTheExampleAndLoadsADiseaseWithTheAskedParts) {
   const auto stroke = session.LoadDisease("Stroke", kFemales, kOriginalInputs | kAdjustedInputs);
   ASSERT_NE(stroke, nullptr);
   EXPECT_EQ(stroke->DiseaseName, "Stroke");
-  EXPECT_EQ(stroke->Sex, kFemales);
   EXPECT_TRUE(stroke->InputPresent[kIncidence][kFemales]);
   EXPECT_TRUE(stroke->Processed[kIncidence][kFemales]);
   EXPECT_GT(stroke->InputSeries[kIncidence][kFemales][70], 0.0);

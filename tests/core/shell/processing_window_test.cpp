@@ -32,8 +32,8 @@ struct ProcessingWindowTest : ::testing::Test {
     ASSERT_EQ(model->Start(), StartUp::kContinue);
     ASSERT_TRUE(model->OpenDataset(ListDatasets(data)[0]));
   }
-  ProcessingWindow Window(Tdisease& disease) {
-    return ProcessingWindow({disease, data, dialogs, log, model->Population, settings.MaxAge,
+  ProcessingWindow Window(Tdisease& disease, int sex) {
+    return ProcessingWindow({disease, sex, data, dialogs, log, model->Population, settings.MaxAge,
                              model->CalcWindow, model->SimplexWindow, model->ViewWindow, nullptr,
                              nullptr, '.', [this] { model->OptionsWindowClosed(); },
                              [this] { model->CalcOptionsFromPreferences(); }});
@@ -50,7 +50,7 @@ struct ProcessingWindowTest : ::testing::Test {
 TEST_F(ProcessingWindowTest, CalculateTakeOutputAsInputAndSave) {
   auto disease = model->DiseaseForProcessing(kFemales);  // Asthma: I, R, CF
   ASSERT_NE(disease, nullptr);
-  auto window = Window(*disease);
+  auto window = Window(*disease, kFemales);
   window.Open();
   EXPECT_EQ(window.Caption(), "Processing Asthma, Females");
   EXPECT_EQ(window.AvailableInputs(), (std::vector<std::string>{"  Original inputs", "Incidence",
@@ -96,7 +96,7 @@ TEST_F(ProcessingWindowTest, TheLastFitOverAllAgesIsDescribed) {
   data.KavrelTable1().Locate("DiseaseName", "Diabetes mellitus");
   model->CalcWindow.FitMethod = 1;
   auto men = model->DiseaseForProcessing(kMales);
-  ProcessingWindow processing({*men, data, dialogs, log, model->Population, settings.MaxAge,
+  ProcessingWindow processing({*men, kMales, data, dialogs, log, model->Population, settings.MaxAge,
                                model->CalcWindow, model->SimplexWindow, model->ViewWindow});
   processing.Open();
   EXPECT_EQ(processing.MethodNote().find("Last fit"), std::string::npos);
@@ -111,8 +111,8 @@ TEST_F(ProcessingWindowTest, TheLastFitOverAllAgesIsDescribed) {
 // the current preference set's.
 TEST_F(ProcessingWindowTest, TheMethodInUseAndTheOtherSexsStoredMethod) {
   int loaded = 0;
-  const auto window = [&](Tdisease& disease) {
-    return ProcessingWindow({disease, data, dialogs, log, model->Population, settings.MaxAge,
+  const auto window = [&](Tdisease& disease, int sex) {
+    return ProcessingWindow({disease, sex, data, dialogs, log, model->Population, settings.MaxAge,
                              model->CalcWindow, model->SimplexWindow, model->ViewWindow, nullptr,
                              nullptr, '.', [&] {
                                ++loaded;
@@ -123,7 +123,7 @@ TEST_F(ProcessingWindowTest, TheMethodInUseAndTheOtherSexsStoredMethod) {
   model->CalcWindow.FitMethod = 1;  // "All ages at once"
   {
     auto men = model->DiseaseForProcessing(kMales);
-    auto processing = window(*men);
+    auto processing = window(*men, kMales);
     processing.Open();
     EXPECT_EQ(loaded, 0);  // nothing stored yet: the windows keep their options
     EXPECT_EQ(processing.MethodNote(), "Fitting method: All ages at once (smoothness Automatic)");
@@ -133,14 +133,14 @@ TEST_F(ProcessingWindowTest, TheMethodInUseAndTheOtherSexsStoredMethod) {
   model->CalcWindow.FitMethod = 0;
   {
     auto women = model->DiseaseForProcessing(kFemales);
-    auto processing = window(*women);
+    auto processing = window(*women, kFemales);
     processing.Open();
     EXPECT_EQ(processing.MethodNote(),
               "Fitting method: Per age group\nMales were saved with All ages at once");
   }
   {
     auto men = model->DiseaseForProcessing(kMales);
-    auto processing = window(*men);
+    auto processing = window(*men, kMales);
     processing.Open();  // the men's stored options, "All ages at once", in the windows
     EXPECT_EQ(loaded, 0);
     EXPECT_EQ(model->CalcWindow.FitMethod, 1);
@@ -161,13 +161,13 @@ TEST_F(ProcessingWindowTest, OneDiseasesStoredOptionsStayItsOwn) {
   data.KavrelTable1().Locate("DiseaseName", "Ischaemic heart disease");  // incidence maximum 0.5
   {
     auto heart = model->DiseaseForProcessing(kMales);
-    auto window = Window(*heart);
+    auto window = Window(*heart, kMales);
     window.Open();
     EXPECT_EQ(model->CalcWindow.MaximumValue[0], "0.5");
   }
   data.KavrelTable1().Locate("DiseaseName", "Diabetes mellitus");
   auto diabetes = model->DiseaseForProcessing(kMales);
-  auto window = Window(*diabetes);
+  auto window = Window(*diabetes, kMales);
   window.Open();
   EXPECT_EQ(model->CalcWindow.MaximumValue[0], "0.1");
   ASSERT_TRUE(window.Calculate());
@@ -186,8 +186,8 @@ TEST_F(ProcessingWindowTest, OneDiseasesStoredOptionsStayItsOwn) {
   const ModelEnvironment env{settings.MaxAge, model->Population.AllCauseMortality, log,
                              &model->Population.PopulationNumbers};
   DiseaseStore store{data, dialogs, settings.MaxAge};
-  const CalcOptions prepared = PrepareCalculation(fresh, store, request);
-  ASSERT_TRUE(RunCalculation(fresh, env, prepared, dialogs));
+  const CalcOptions prepared = PrepareCalculation(fresh, kMales, store, request);
+  ASSERT_TRUE(RunCalculation(fresh, kMales, env, prepared, dialogs));
   EXPECT_EQ(fresh.ModelSeries[kIncidence][kMales], diabetes->ModelSeries[kIncidence][kMales]);
 }
 
@@ -197,7 +197,7 @@ TEST_F(ProcessingWindowTest, OneDiseasesStoredOptionsStayItsOwn) {
 TEST_F(ProcessingWindowTest, AnotherProgramsSavesAreNotWrittenOverUnasked) {
   data.KavrelTable1().Locate("DiseaseName", "Asthma");
   auto disease = model->DiseaseForProcessing(kFemales);
-  auto window = Window(*disease);
+  auto window = Window(*disease, kFemales);
   window.Open();
   const std::string ofAsthma = " where InputId=" + std::to_string(disease->InputId);
   const auto otherProgram = [&](const std::string& statement) {
@@ -281,7 +281,7 @@ TEST_F(ProcessingWindowTest, InsufficientInputIsRefused) {
   data.KavrelTable1().Locate("DiseaseName", "Asthma");
   auto disease = model->DiseaseForProcessing(kMales);
   disease->InputPresent[kRemission][kMales] = false;  // incidence and case fatality only
-  auto window = Window(*disease);
+  auto window = Window(*disease, kMales);
   window.Open();
   EXPECT_FALSE(window.Calculate());
   EXPECT_EQ(dialogs.Texts().back(), kInsufficientInputMessage);
@@ -294,7 +294,7 @@ TEST_F(ProcessingWindowTest, NoMortalityIsRefusedBeforeTheModelRuns) {
   data.KavrelTable1().Locate("DiseaseName", "Ischaemic heart disease");  // a fit
   auto disease = model->DiseaseForProcessing(kMales);
   model->Population.AllCauseMortality[kMales].fill(0.0);
-  auto window = Window(*disease);
+  auto window = Window(*disease, kMales);
   window.Open();
   const std::size_t lines = log.Count();
   const std::size_t shown = dialogs.Texts().size();
@@ -308,7 +308,7 @@ TEST_F(ProcessingWindowTest, NoMortalityIsRefusedBeforeTheModelRuns) {
 TEST_F(ProcessingWindowTest, AdjustedInputsAndTrendsOfTheExample) {
   data.KavrelTable1().Locate("DiseaseName", "Stroke");
   auto disease = model->DiseaseForProcessing(kMales);
-  auto window = Window(*disease);
+  auto window = Window(*disease, kMales);
   window.Open();
   EXPECT_FALSE(window.State.TrendApplyEnabled);
   window.Adjusted();
@@ -325,7 +325,7 @@ TEST_F(ProcessingWindowTest, AdjustedInputsAndTrendsOfTheExample) {
 TEST_F(ProcessingWindowTest, InspectionOfStoredResults) {
   {
     auto disease = model->DiseaseForProcessing(kMales);  // Asthma
-    auto window = Window(*disease);
+    auto window = Window(*disease, kMales);
     window.Open();
     ASSERT_TRUE(window.Calculate());
     window.SaveResult();

@@ -8,13 +8,12 @@
 
 namespace kavrel::testing {
 
-// The plain calculation of the disease's current sex (its trends on when TrendsOn), the model's
+// The plain calculation of the disease's sex `s` (its trends on when TrendsOn), the model's
 // series of the sex taken into ModelSeries and PopRateIncidence, and other-cause mortality into
 // `otherCause` when given: the truth many tests fit against.
-inline ModelResult PlainModel(Tdisease& disease, const ModelEnvironment& env,
+inline ModelResult PlainModel(Tdisease& disease, int s, const ModelEnvironment& env,
                               bool prevalenceAtBirth,
                               std::array<Series, kSexCount>* otherCause = nullptr) {
-  const int s = disease.Sex;
   ModelResult result =
       CalculatePlain(ProblemOf(disease, s, disease.TrendsOn), env, prevalenceAtBirth);
   for (int v = 0; v < kVariableCount; ++v) disease.ModelSeries[v][s] = result.Model[v][s];
@@ -24,14 +23,14 @@ inline ModelResult PlainModel(Tdisease& disease, const ModelEnvironment& env,
   return result;
 }
 
-// Calculate on the disease's current sex without the input checks (the model or the fit alone),
+// Calculate on the disease's sex `sex` without the input checks (the model or the fit alone),
 // taken into the disease; whether it calculated.
-inline bool CalculateInto(Tdisease& disease, const ModelEnvironment& env,
+inline bool CalculateInto(Tdisease& disease, int sex, const ModelEnvironment& env,
                           const CalcOptions& options, UserDialogs& dialogs) {
   CalculationAsk ask;
   ask.InputsChecked = true;
   const CalculationSummary summary =
-      Calculate(ProblemOf(disease, disease.Sex, options.ApplyTrends), env, options, dialogs, ask);
+      Calculate(ProblemOf(disease, sex, options.ApplyTrends), env, options, dialogs, ask);
   TakeCalculation(disease, summary);
   return summary.Calculated;
 }
