@@ -1,7 +1,7 @@
 #pragma once
 
-// The disease object: one disease of the open data set with both sexes' inputs and results. Every
-// operation works on the current sex.
+// The disease object: one disease of the open data set with both sexes' inputs and results. It has
+// no current sex: whatever works on one sex (a calculation, a save, a window) is given it.
 
 #include <array>
 #include <cstdint>

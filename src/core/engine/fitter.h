@@ -79,7 +79,7 @@ class Tfitter final : public CostFunction {
   // The weighted error of variable v at age a.
   double ErrorTerm(int v, int a) const;
   int AgeGroupEnd(int g) const;
-  // The model of the current sex over Model (the trend variant when the disease's trends are on).
+  // The model of the problem's sex over Model (the trend variant when the disease's trends are on).
   void PrepareModel();
   // One year of age of the model.
   void Step(int a);
