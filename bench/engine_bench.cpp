@@ -78,7 +78,7 @@ void BM_TrendCalculation(benchmark::State& state) {
   DemoSetup setup;
   setup.disease.Trends[0].Blocks = {{-10, 0, 1.02}, {-20, -11, 1.01}};
   setup.disease.Trends[2].Blocks = {{-20, 0, 0.98}};
-  setup.disease.TrendsOn = setup.disease.CheckTrends();
+  setup.disease.ApplyTrends(true);
   const ModelEnvironment env{kMaxAge, setup.allCause, setup.log, nullptr};
   const CalculationProblem problem = ProblemOf(setup.disease, kMales, true);
   for (auto _ : state) {

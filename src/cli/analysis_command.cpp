@@ -70,14 +70,14 @@ struct AnalysisSession {
                             "save them first (kavrel-cli calculate --save).");
       return kError;
     }
-    disease->InputPresent = disease->Processed;
+    disease->TakeAdjustedAsInputs();
     // The disease's stored options of the sex as they are; nothing may stop a run to ask.
     CalculationRequest request;
     request.TrendsLoaded = true;
     request.Unattended = true;
     DiseaseStore store = set.session.Store();
     const CalcOptions calcOptions = PrepareCalculation(*disease, sex, store, request);
-    disease->TrendsOn = disease->CheckTrends() && calcOptions.ApplyTrends;
+    disease->ApplyTrends(calcOptions.ApplyTrends);
     setup = std::make_unique<AnalysisSetup>(
         AnalysisSetup{sex, set.maxAge, population.AllCauseMortality, set.log, calcOptions,
                       options.threads, &population.PopulationNumbers});

@@ -40,7 +40,7 @@ void AnalysisWindow::Show() {
     disease_.CalcSettings.LoadFromTable(s, env_.Data, disease_.InputId);
     store.NoteStoredWork(disease_, s, kAdjustedWork | kOptionsWork);
   }
-  disease_.InputPresent = disease_.Processed;
+  disease_.TakeAdjustedAsInputs();
   FillVariables();
   CreateAnalysis();
 }
@@ -160,7 +160,7 @@ bool AnalysisWindow::BeginRun() {
   request.TrendsLoaded = true;
   request.Unattended = true;
   options_ = PrepareCalculation(disease_, sex_, store, request);
-  disease_.TrendsOn = disease_.CheckTrends() && options_.ApplyTrends;
+  disease_.ApplyTrends(options_.ApplyTrends);
   auto run = std::make_unique<PendingRun>();
   if (Sensitivity) {
     run->Inputs = Sensitivity->PrepareRuns(disease_, sex_, CheckedArray(), env_.MaxAge);

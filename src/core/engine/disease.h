@@ -85,6 +85,12 @@ class Tdisease {
   bool CheckTrends();
   // Whether any hazard has a block, and the earliest year any trend reaches (0 without trends).
   std::pair<bool, int> TrendReach() const;
+  // Whether the model runs with the trends: there are some and `apply` says so (the options'
+  // "Apply"); TrendStart as CheckTrends sets it.
+  void ApplyTrends(bool apply) { TrendsOn = CheckTrends() && apply; }
+  // The analyses vary the inputs as they were adjusted and saved: those count as the inputs
+  // present, for both sexes.
+  void TakeAdjustedAsInputs() { InputPresent = Processed; }
 
   // InputId, DiseaseName and ICDcode from the cursor's current record.
   void TakeRecord(const TableCursor& diseases);

@@ -132,7 +132,7 @@ bool TrendWindow::LeaveValue(const std::string& text) {
 
 bool TrendWindow::Close() {
   disease_.TrendsEdited = true;
-  disease_.TrendsOn = disease_.CheckTrends();
+  disease_.ApplyTrends(true);
   return disease_.TrendsOn;
 }
 

@@ -90,7 +90,7 @@ struct AnalysisTest : ::testing::Test {
     DiseaseStore store{data, dialogs, maxAge};
     store.LoadProcessedFlags(disease);
     for (int s = 0; s < kSexCount; ++s) store.LoadAdjusted(disease, s);
-    disease.InputPresent = disease.Processed;
+    disease.TakeAdjustedAsInputs();
     disease.TrendsOn = false;
   }
   AnalysisSetup Setup(int threads) {

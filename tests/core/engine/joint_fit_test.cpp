@@ -61,7 +61,7 @@ struct Fixture {
     }
     if (c.Trends) {
       truth.Trends[0].Blocks = {{-20, 0, 0.985}};
-      truth.TrendsOn = truth.CheckTrends();
+      truth.ApplyTrends(true);
       disease.Trends = truth.Trends;
       processing.TrendApplyChecked = true;
     }

@@ -144,7 +144,7 @@ class PlainFigures {
     }
     if (c_.Trend) {
       truth.Trends[0].Blocks = {{-20, 0, 0.985}};
-      truth.TrendsOn = truth.CheckTrends();
+      truth.ApplyTrends(true);
       disease_.Trends = truth.Trends;
       processing_.TrendApplyChecked = true;
     }

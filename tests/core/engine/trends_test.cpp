@@ -113,7 +113,7 @@ TEST(TrendModelTest, UnitTrendsReproduceThePlainModel) {
     fx->disease.InputSeries[kPrevalence][kMales][0] = 0.002;
   }
   trend.disease.Trends[1].Blocks = {{-30, 0, 1.0}};
-  trend.disease.TrendsOn = trend.disease.CheckTrends();
+  trend.disease.ApplyTrends(true);
   ASSERT_TRUE(trend.disease.TrendsOn);
   PlainModel(plain.disease, plain.sex, plain.Env(), true);
   PlainModel(trend.disease, trend.sex, trend.Env(), true);
@@ -133,7 +133,7 @@ TEST(TrendModelTest, RisingIncidenceMeansLessPrevalenceThanTheStationaryModel) {
   ModelFixture trend(80);
   for (auto* fx : {&plain, &trend}) fx->SetHazards(0.01, 0.0, 0.02);
   trend.disease.Trends[0].Blocks = {{-40, 0, 1.03}};
-  trend.disease.TrendsOn = trend.disease.CheckTrends();
+  trend.disease.ApplyTrends(true);
   PlainModel(plain.disease, plain.sex, plain.Env(), false);
   PlainModel(trend.disease, trend.sex, trend.Env(), false);
   EXPECT_NEAR(trend.disease.ModelSeries[kPrevalence][kMales][0],
