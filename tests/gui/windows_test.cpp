@@ -429,12 +429,16 @@ class WindowsTest final : public QObject {
   }
   void listChoiceWithNothingChosen() {
     ListChoiceDialog list;
-    QTimer::singleShot(0, &list, [&] { list.accept(); });
+    QTimer::singleShot(0, &list, [&] {
+      QVERIFY(!list.OkButton()->isEnabled());  // nothing chosen yet
+      list.accept();
+    });
     QCOMPARE(list.Choose("Choose", {"Incidence", "Prevalence"}), -1);
     QTimer::singleShot(0, &list, [&] {
       auto* view = list.findChild<QListWidget*>();
       QVERIFY(view != nullptr);
       view->setCurrentRow(1);
+      QVERIFY(list.OkButton()->isEnabled());
       list.accept();
     });
     QCOMPARE(list.Choose("Choose", {"Incidence", "Prevalence"}), 1);

@@ -29,9 +29,13 @@ ListChoiceDialog::ListChoiceDialog(QWidget* parent) : QDialog(parent), list_(new
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(list_);
   auto* buttons = new QDialogButtonBox;
-  buttons->addButton("OK", QDialogButtonBox::AcceptRole);
+  ok_ = buttons->addButton("OK", QDialogButtonBox::AcceptRole);
   buttons->addButton("Cancel", QDialogButtonBox::RejectRole);
   layout->addWidget(buttons);
+  // OK once a row is chosen: the list's first row carries the focus frame when it opens, and
+  // Enter must not look as if it took that row while it takes nothing.
+  connect(list_, &QListWidget::itemSelectionChanged, this,
+          [this] { ok_->setEnabled(!list_->selectedItems().isEmpty()); });
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   connect(list_, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
@@ -44,6 +48,7 @@ int ListChoiceDialog::Choose(const QString& caption, const QStringList& items) {
   list_->clear();
   list_->addItems(items);
   list_->setCurrentRow(-1);
+  ok_->setEnabled(false);
   if (exec() != QDialog::Accepted) return -1;
   // OK with nothing chosen chooses nothing (the list may have a current row it never showed
   // as chosen).

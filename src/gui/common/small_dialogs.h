@@ -15,6 +15,7 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QPushButton;
 class QRadioButton;
 class QTextBrowser;
 class QTimer;
@@ -33,9 +34,11 @@ class ListChoiceDialog final : public QDialog {
   explicit ListChoiceDialog(QWidget* parent = nullptr);
   int Choose(const QString& caption, const QStringList& items);
   QListWidget* List() const { return list_; }
+  QPushButton* OkButton() const { return ok_; }
 
  private:
   QListWidget* list_;
+  QPushButton* ok_ = nullptr;
 };
 
 // TDisselectform: a check list; "&Close" keeps the checks, "&Cancel" unchecks every row.
@@ -46,9 +49,11 @@ class CheckListDialog final : public QDialog {
   void Fill(const QString& caption, const QStringList& items, const std::vector<bool>& checked);
   std::vector<int> CheckedRows() const;
   QListWidget* List() const { return list_; }
+  QPushButton* OkButton() const { return ok_; }
 
  private:
   QListWidget* list_;
+  QPushButton* ok_ = nullptr;
 };
 
 // TSaveAsForm "Save disease as...".
