@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/base/messages_log.h"
+#include "core/engine/year_map.h"
 
 namespace kavrel {
 
@@ -22,19 +23,6 @@ template <std::size_t N>
   }
   return true;
 }
-
-// (i - f)^2 + r^2 + 2r(i + f) is the radicand (i + r + f)^2 - 4if of q written so that it cannot
-// come out negative by cancellation: for hazards that are not negative q is 0 exactly when r = 0
-// and i = f.
-inline double Radicand(double i, double r, double f) {
-  return (i - f) * (i - f) + r * r + 2.0 * r * (i + f);
-}
-
-// q, 0 when the radicand is negative (negative hazards only).
-inline double RootOfRadicand(double radicand) { return radicand < 0.0 ? 0.0 : std::sqrt(radicand); }
-
-// Up to this radicand (q <= 0.5) a year is solved from the series of cosh and sinh.
-constexpr double kSeriesRadicand = 0.25;
 
 }  // namespace
 
@@ -92,62 +80,7 @@ inline bool Tbasicequations::AdvanceYear(int a, Year& year) {
   const double i = m[kIncidence][s][a] * IncidenceFactor_;
   const double r = m[kRemission][s][a] * RemissionFactor_;
   const double f = m[kCaseFatality][s][a] * CaseFatalityFactor_;
-  const double l = i + r + f;
-  const double radicand = Radicand(i, r, f);
-
-  // The two eigenvalues of the year are -(l + q)/2 and -(l - q)/2, with decays w and v. The year
-  // maps (S, C) linearly: S' = aS S + aC C and C' = bS S + bC C, coefficients that depend on the
-  // hazards alone, so that one age's cohort depends on the previous one through a product and a
-  // sum only.
-  double q;
-  double w;
-  double v;
-  double aS;
-  double aC;
-  double bS;
-  double bC;
-  if (radicand <= kSeriesRadicand) {
-    // With E = exp(-l/2) and y = q/2 the decays are E(cosh y -+ sinh y), and every coefficient is
-    // E times cosh y or sinh(y)/y, both series in y^2 = radicand/4. q then cancels from the
-    // equations: no square root and no division by q, which would lose all digits as q goes to
-    // 0, and the double eigenvalue (r = 0, i = f, q = 0) is the same formula. Over
-    // y^2 <= 1/16 the first omitted terms are below 1e-17 of the sums.
-    const double e = std::exp(-l / 2.0);
-    const double z = radicand / 4.0;
-    const double z2 = z * z;
-    const double z4 = z2 * z2;
-    // Estrin's grouping keeps the two series short in latency.
-    const double coshY = (1.0 + z * (1.0 / 2)) + z2 * (1.0 / 24 + z * (1.0 / 720)) +
-                         z4 * ((1.0 / 40320 + z * (1.0 / 3628800)) + z2 * (1.0 / 479001600));
-    const double sinhYOverY = (1.0 + z * (1.0 / 6)) + z2 * (1.0 / 120 + z * (1.0 / 5040)) +
-                              z4 * (1.0 / 362880 + z * (1.0 / 39916800));
-    const double eCosh = e * coshY;
-    const double eSinh = e * sinhYOverY;  // (v - w) / q
-    const double spread = 0.5 * eSinh * (f + r - i);
-    aS = eCosh + spread;
-    aC = eSinh * r;
-    bS = eSinh * i;
-    bC = eCosh - spread;
-    // The coefficients of the step need no q; the series of coefficients kept per age do.
-    q = RootOfRadicand(radicand);
-    const double halfQSinh = 0.5 * q * eSinh;
-    v = eCosh + halfQSinh;
-    w = eCosh - halfQSinh;
-  } else {
-    // S' = (2(v - w)((f + r)S + rC) + ((q - l)v + (q + l)w)S) / 2q
-    // C' = -((v - w)(2((f + r)(S + C) - lS) - lC) - qC(v + w)) / 2q
-    q = std::sqrt(radicand);
-    w = std::exp(-(l + q) / 2.0);
-    v = std::exp(-(l - q) / 2.0);
-    const double d = v - w;
-    const double h = 0.5 / q;
-    const double qSum = q * (v + w);
-    const double dSpread = d * (f + r - i);
-    aS = h * (qSum + dSpread);
-    aC = 2.0 * h * d * r;
-    bS = 2.0 * h * d * i;
-    bC = h * (qSum - dSpread);
-  }
+  const auto [aS, aC, bS, bC, l, q, w, v] = MapOfYear(i, r, f);
   const double S = Healthy[a];
   const double C = Diseased[a];
   const double D = DiseaseDeaths[a];

@@ -49,6 +49,23 @@ double GroupMean(const Series& series, int lage, int hage, int maxAge, const Ser
   return last >= lage ? sum / (last - lage + 1) : 0.0;
 }
 
+double RiskShare(int v, double prevalence, double incidence, bool incidenceIsHazard,
+                 std::array<double, 2>* slope) {
+  const double p = std::clamp(prevalence, 0.0, 1.0);
+  const double inRange = prevalence > 0.0 && prevalence < 1.0 ? 1.0 : 0.0;
+  const bool diseased = v == kRemission || v == kCaseFatality || v == kRRMortality;
+  double share = diseased ? p : 1.0 - p;
+  std::array<double, 2> slopes = {diseased ? inRange : -inRange, 0.0};
+  // New cases: the healthy times the hazard, or the population rate itself.
+  if (v == kDuration) {
+    share = incidenceIsHazard ? (1.0 - p) * incidence : incidence;
+    slopes = incidenceIsHazard ? std::array<double, 2>{-inRange * incidence, 1.0 - p}
+                               : std::array<double, 2>{0.0, 1.0};
+  }
+  if (slope != nullptr) *slope = slopes;
+  return share;
+}
+
 double GroupFigure(int v, const Series& series, const Series& prevalence, const Series& incidence,
                    bool incidenceIsHazard, int lage, int hage, int maxAge,
                    const Series* population) {
@@ -61,10 +78,7 @@ double GroupFigure(int v, const Series& series, const Series& prevalence, const 
   double sum = 0.0;
   double weights = 0.0;
   for (int a = lage; a <= last; ++a) {
-    const double p = std::clamp(prevalence[a], 0.0, 1.0);
-    double share = diseased ? p : 1.0 - p;
-    // New cases: the healthy times the hazard, or the population rate itself.
-    if (v == kDuration) share = incidenceIsHazard ? (1.0 - p) * incidence[a] : incidence[a];
+    const double share = RiskShare(v, prevalence[a], incidence[a], incidenceIsHazard);
     const double weight = (population != nullptr ? (*population)[a] : 1.0) * share;
     if (!(weight > 0.0) || !std::isfinite(weight)) continue;
     sum += series[a] * weight;
@@ -126,13 +140,49 @@ double PrecisionResidual(int v, double input, double output, const InputPrecisio
     const double share = std::clamp(output, 1e-300, 1.0 - 1e-12);
     expected = n * share;
     if (y > 0.0) deviance += y * std::log(y / expected);
-    if (n - y > 0.0) deviance += (n - y) * std::log((n - y) / (n - expected));
+    // log((n - y) / (n - e)) as -log1p((y - e) / (n - y)): all its digits when e and y are
+    // small beside n (a rare disease), where the quotient is 1 to many places.
+    if (n - y > 0.0) deviance -= (n - y) * std::log1p((y - expected) / (n - y));
   } else {
     expected = std::max(output, 1e-300) * n;
     deviance = (y > 0.0 ? y * std::log(y / expected) : 0.0) - (y - expected);
   }
   const double root = std::sqrt(std::max(0.0, 2.0 * deviance));
   return y >= expected ? root : -root;
+}
+
+double PrecisionResidualSlope(int v, double input, double output, const InputPrecision& p,
+                              double countScale) {
+  if (p.Type == InputPrecision::Kind::kInterval) {
+    if (p.Lower > 0.0 && input > 0.0) {
+      const double sd = (std::log(p.Upper) - std::log(p.Lower)) / (2.0 * 1.959964);
+      return output > 1e-300 ? -1.0 / (output * sd) : 0.0;
+    }
+    return -1.0 / ((p.Upper - p.Lower) / (2.0 * 1.959964));
+  }
+  if (p.Type != InputPrecision::Kind::kCount) return 0.0;
+  const double n = p.Denominator;
+  const double y = std::min(p.Count * countScale, v == kPrevalence ? n : 1e300);
+  // The residual is the signed root of the deviance, a smooth function of the expected count e:
+  // its slope is the deviance's over the residual, or 1 / sqrt(variance) where both are 0.
+  double expected = 0.0;
+  double slope = 0.0;     // of the deviance in e
+  double variance = 0.0;  // of the count at e
+  double scale = n;       // of e in the output
+  if (v == kPrevalence) {
+    if (!(output > 1e-300 && output < 1.0 - 1e-12)) return 0.0;
+    expected = n * output;
+    slope = -(y > 0.0 ? y / expected : 0.0) + (n - y > 0.0 ? (n - y) / (n - expected) : 0.0);
+    variance = expected * (n - expected) / n;
+  } else {
+    if (!(output > 1e-300)) return 0.0;
+    expected = output * n;
+    slope = 1.0 - (y > 0.0 ? y / expected : 0.0);
+    variance = expected;
+  }
+  const double residual = PrecisionResidual(v, input, output, p, countScale);
+  if (std::fabs(residual) > 1e-6) return slope / residual * scale;
+  return variance > 0.0 ? -scale / std::sqrt(variance) : 0.0;
 }
 
 const FitReportRow* FitReport::Worst() const {

@@ -50,6 +50,15 @@ InputPrecision StoredPrecision(const Tdisease& disease, int v, int sex, int lage
 // their squares.
 double PrecisionResidual(int v, double input, double output, const InputPrecision& precision,
                          double countScale = 1.0);
+// The slope of PrecisionResidual in the output (where the deviance is 0, its limit there).
+double PrecisionResidualSlope(int v, double input, double output, const InputPrecision& precision,
+                              double countScale = 1.0);
+
+// The share of a group's persons at risk at one age for GroupFigure's variable v, from the
+// prevalence p there and the incidence as the outputs give it; `slope` (when given) receives its
+// slopes in p and in the incidence.
+double RiskShare(int v, double p, double incidence, bool incidenceIsHazard,
+                 std::array<double, 2>* slope = nullptr);
 
 struct FitReportRow {
   int Variable = 0;

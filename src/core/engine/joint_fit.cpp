@@ -21,6 +21,7 @@
 #include <limits>
 #include <memory>
 #include <numeric>
+#include <optional>
 #include <random>
 #include <string>
 #include <utility>
@@ -37,6 +38,7 @@
 #include "core/engine/disease.h"
 #include "core/engine/fit_report.h"
 #include "core/engine/fitter.h"
+#include "core/engine/model_slopes.h"
 
 namespace kavrel {
 
@@ -107,6 +109,26 @@ class AllAgesProblem {
       curvature_.push_back({scale / h1, -scale / h1 - scale / h2, scale / h2});
     }
     level_.resize(static_cast<std::size_t>(fit.ParamCount), 0);
+    wanted_[kPrevalence] = true;
+    wanted_[kIncidence] = true;
+    for (const GroupTerm& term : terms_) wanted_[static_cast<std::size_t>(term.Variable)] = true;
+    // Each age's log-hazard is a weighted sum of the two knot values around it.
+    const int n = static_cast<int>(knots_.size());
+    for (int k = 0; k < fit.ParamCount; ++k) {
+      auto& slopes = logSlopes_[static_cast<std::size_t>(HazardSlot(fit.ParamVar[k]))];
+      slopes.assign(static_cast<std::size_t>(env.MaxAge) + 1, LogHazardSlope{});
+      for (int j = 0; j + 1 < n; ++j) {
+        const int from = knots_[static_cast<std::size_t>(j)];
+        const int to = knots_[static_cast<std::size_t>(j) + 1];
+        for (int a = from; a <= to && a <= env.MaxAge; ++a) {
+          const double t = static_cast<double>(a - from) / (to - from);
+          slopes[static_cast<std::size_t>(a)] =
+              a == to ? LogHazardSlope{{k * n + j + 1, -1}, {1.0, 0.0}}
+                      : LogHazardSlope{{k * n + j, k * n + j + 1}, {1.0 - t, t}};
+        }
+      }
+      if (n == 1) slopes[static_cast<std::size_t>(knots_[0])] = {{k * n, -1}, {1.0, 0.0}};
+    }
   }
 
   // Whether hazard k also pays for its slope (see FitAllAges).
@@ -242,6 +264,103 @@ class AllAgesProblem {
     }
   }
 
+  // The slopes of every output in the parameters at p (the duration by age at onset with
+  // `withDuration`), exactly, from one pass of the model with its slopes. False when the model
+  // meets a value that is not finite there.
+  bool Slopes(const double* p, bool withDuration, OutputSlopeMatrices& slopes) const {
+    SetHazards(p);
+    const int s = fit_.Sex();
+    SlopeProblem problem;
+    problem.MaxAge = env_.MaxAge;
+    problem.ParameterCount = ParameterCount();
+    problem.Hazards = {&fit_.Model[kIncidence][s], &fit_.Model[kRemission][s],
+                       &fit_.Model[kCaseFatality][s]};
+    problem.AllCauseMortality = &env_.AllCauseMortality[s];
+    problem.BirthPrevalence = fit_.BirthPrevalence;
+    if (birth_) {
+      problem.BirthIndex = BirthIndex();
+      const double share = p[BirthIndex()] * birthScale_;
+      problem.BirthSlope = share >= 0.0 && share < 1.0 ? birthScale_ : 0.0;
+    }
+    for (std::size_t h = 0; h < logSlopes_.size(); ++h) problem.LogSlopes[h] = &logSlopes_[h];
+    if (!withDuration) problem.Wanted = wanted_;
+    const CalculationProblem& calculation = fit_.Problem();
+    problem.Trends = calculation.TrendsOn;
+    problem.TrendStart = calculation.TrendStart;
+    const Tdisease* disease = &fit_.Disease();
+    if (problem.Trends) {
+      problem.TrendFactor = [disease](int h, int t) { return disease->TrendFactor(h, t); };
+    }
+    problem.IncidenceIsHazard = disease->IncidenceIsHazard;
+    problem.WithDuration = withDuration;
+    return OutputSlopes(problem, slopes);
+  }
+
+  // The Jacobian of the residuals at p (row by row, as the solver takes it), the model left run at
+  // p by operator() before. False when it cannot be had.
+  bool Jacobian(const double* p, double* jacobian) const {
+    OutputSlopeMatrices& slopes = slopes_;
+    if (!Slopes(p, needDuration_, slopes)) return false;
+    const int count = ParameterCount();
+    const int rows = ResidualCount();
+    std::fill(jacobian, jacobian + static_cast<std::ptrdiff_t>(rows) * count, 0.0);
+    const int s = fit_.Sex();
+    const Series* persons =
+        env_.PopulationNumbers != nullptr ? &(*env_.PopulationNumbers)[s] : nullptr;
+    const bool isHazard = fit_.Disease().IncidenceIsHazard;
+    const Series& incidence = isHazard ? fit_.Model[kIncidence][s] : fit_.PopRate;
+    int r = 0;
+    Eigen::VectorXd& meanSlope = meanSlope_;
+    meanSlope.resize(count);
+    for (const GroupTerm& term : terms_) {
+      double* row = jacobian + static_cast<std::ptrdiff_t>(r++) * count;
+      if (term.Root <= 0.0 && term.Precision.Known()) continue;
+      const Series& model =
+          term.Variable == kIncidence && !isHazard ? fit_.PopRate : fit_.Model[term.Variable][s];
+      const double mean = GroupSlope(term, model, incidence, persons, slopes, meanSlope);
+      double factor = 0.0;
+      if (term.Precision.Known()) {
+        factor = -PrecisionResidualSlope(term.Variable, term.Input, mean, term.Precision,
+                                         term.CountScale);
+      } else {
+        const double root = term.Root / plainScale_;
+        factor = term.Input > 0.0 ? root / term.Input : root * 1000.0;
+      }
+      for (int k = 0; k < count; ++k) row[k] = factor * meanSlope(k);
+    }
+    const int n = static_cast<int>(knots_.size());
+    for (int k = 0; k < fit_.ParamCount; ++k) {
+      const int v = fit_.ParamVar[k];
+      const double maximum = fit_.HazardMax[v];
+      const double enforce = fit_.EnforceWeight[v] + 0.5;
+      const Series& hazard = fit_.Model[v][s];
+      for (int j = 0; j < n; ++j) {
+        double* row = jacobian + static_cast<std::ptrdiff_t>(r++) * count;
+        const int a = knots_[j];
+        if (!(hazard[a] > maximum)) continue;
+        const double ages = KnotAges(j);
+        const double residual = std::sqrt((hazard[a] - maximum) * enforce * ages);
+        if (residual > 0.0) row[k * n + j] = enforce * ages * hazard[a] / (2.0 * residual);
+      }
+    }
+    for (int k = 0; k < fit_.ParamCount; ++k) {
+      const double root = penaltyRoots_[static_cast<std::size_t>(k)];
+      for (int j = 1; j + 1 < n; ++j) {
+        double* row = jacobian + static_cast<std::ptrdiff_t>(r++) * count;
+        const auto& c = curvature_[static_cast<std::size_t>(j - 1)];
+        for (int x = 0; x < 3; ++x) row[k * n + j - 1 + x] = root * c[static_cast<std::size_t>(x)];
+      }
+      for (int j = 0; j + 1 < n; ++j) {
+        double* row = jacobian + static_cast<std::ptrdiff_t>(r++) * count;
+        if (!Level(k)) continue;
+        row[k * n + j] = -root * SlopeWeight(j);
+        row[k * n + j + 1] = root * SlopeWeight(j);
+      }
+    }
+    return std::all_of(jacobian, jacobian + static_cast<std::ptrdiff_t>(rows) * count,
+                       [](double x) { return std::isfinite(x); });
+  }
+
   bool operator()(double const* const* parameters, double* residuals) const {
     const double* p = parameters[0];
     SetHazards(p);
@@ -281,8 +400,7 @@ class AllAgesProblem {
       const int n = static_cast<int>(knots_.size());
       for (int j = 0; j < n; ++j) {
         const int a = knots_[j];
-        const int span = (j + 1 < n ? knots_[j + 1] - a : 0) + (j > 0 ? a - knots_[j - 1] : 0);
-        const double ages = std::max(1.0, 0.5 * span);
+        const double ages = KnotAges(j);
         residuals[r++] =
             hazard[a] > maximum ? std::sqrt((hazard[a] - maximum) * enforce * ages) : 0.0;
       }
@@ -308,6 +426,75 @@ class AllAgesProblem {
   }
 
  private:
+  // The place of hazard variable v among the model's three (incidence, remission, case fatality).
+  static int HazardSlot(int v) { return v == kIncidence ? 0 : v == kRemission ? 1 : 2; }
+  // The ages knot j stands for (half the spans either side, at least one).
+  double KnotAges(int j) const {
+    const int n = static_cast<int>(knots_.size());
+    const int a = knots_[static_cast<std::size_t>(j)];
+    const int span = (j + 1 < n ? knots_[static_cast<std::size_t>(j) + 1] - a : 0) +
+                     (j > 0 ? a - knots_[static_cast<std::size_t>(j) - 1] : 0);
+    return std::max(1.0, 0.5 * span);
+  }
+
+  // The group figure of a term at the model's present run, and its slope in the parameters
+  // (into `slope`) from the outputs' slopes: the weighted mean of the slopes, with the weights'
+  // own slopes where they follow the prevalence or the incidence (see GroupFigure).
+  double GroupSlope(const GroupTerm& term, const Series& model, const Series& incidence,
+                    const Series* persons, const OutputSlopeMatrices& slopes,
+                    Eigen::VectorXd& slope) const {
+    const int s = fit_.Sex();
+    const int v = term.Variable;
+    const bool isHazard = fit_.Disease().IncidenceIsHazard;
+    const Series& prevalence = fit_.Model[kPrevalence][s];
+    const double mean = GroupFigure(v, model, prevalence, incidence, isHazard, term.Lage,
+                                    term.Hage, env_.MaxAge, persons);
+    const Eigen::MatrixXd& own = slopes[static_cast<std::size_t>(v)];
+    const int last = std::min(term.Hage - 1, env_.MaxAge);
+    slope.setZero();
+    const bool atRisk = v == kRemission || v == kCaseFatality || v == kRRMortality ||
+                        v == kDuration || (v == kIncidence && isHazard);
+    if (atRisk) {
+      double weights = 0.0;
+      Eigen::VectorXd& weightSlope = weightSlope_;
+      weightSlope.setZero(slope.size());
+      for (int a = term.Lage; a <= last; ++a) {
+        std::array<double, 2> shareSlope{};
+        const double share = RiskShare(v, prevalence[a], incidence[a], isHazard, &shareSlope);
+        const double people = persons != nullptr ? (*persons)[a] : 1.0;
+        const double weight = people * share;
+        if (!(weight > 0.0) || !std::isfinite(weight)) continue;
+        weights += weight;
+        // The weight's slope: through the prevalence, and for a duration the incidence.
+        slope += weight * own.col(a);
+        for (int w = 0; w < 2; ++w) {
+          const double by = people * shareSlope[static_cast<std::size_t>(w)];
+          if (by == 0.0) continue;
+          const auto column = slopes[w == 0 ? kPrevalence : kIncidence].col(a);
+          slope += model[a] * by * column;
+          weightSlope += by * column;
+        }
+      }
+      if (weights > 0.0) {
+        slope = (slope - mean * weightSlope) / weights;
+        return mean;
+      }
+      slope.setZero();
+    }
+    // GroupMean: weighted by the persons where they sum to more than 0, else plain.
+    double weights = 0.0;
+    if (persons != nullptr) {
+      for (int a = term.Lage; a <= last; ++a) weights += (*persons)[a];
+    }
+    const bool byPersons = weights > 0.0;
+    if (!byPersons) weights = std::max(0, last - term.Lage + 1);
+    if (!(weights > 0.0)) return mean;
+    for (int a = term.Lage; a <= last; ++a) {
+      slope += (byPersons ? (*persons)[a] : 1.0) / weights * own.col(a);
+    }
+    return mean;
+  }
+
   Tfitter& fit_;
   const ModelEnvironment& env_;
   std::vector<int> knots_;
@@ -328,6 +515,34 @@ class AllAgesProblem {
   std::vector<std::array<double, 3>> curvature_;
   double plainScale_ = 1.0;
   bool needDuration_;
+  // Per hazard (incidence, remission, case fatality), by age, how its log moves with the knots.
+  std::array<std::vector<LogHazardSlope>, 3> logSlopes_;
+  // The outputs the residuals need the slopes of: those compared, and those their weights
+  // follow (prevalence, incidence).
+  std::array<bool, kVariableCount> wanted_{};
+  // Working space of the Jacobian, kept between evaluations.
+  mutable OutputSlopeMatrices slopes_;
+  mutable Eigen::VectorXd meanSlope_;
+  mutable Eigen::VectorXd weightSlope_;
+};
+
+// The problem as the solver evaluates it: the residuals, and their Jacobian from the model's exact
+// slopes.
+class AllAgesCost final : public ceres::CostFunction {
+ public:
+  explicit AllAgesCost(const AllAgesProblem& function) : function_(function) {
+    set_num_residuals(function.ResidualCount());
+    mutable_parameter_block_sizes()->push_back(function.ParameterCount());
+  }
+  bool Evaluate(double const* const* parameters, double* residuals,
+                double** jacobians) const override {
+    if (!function_(parameters, residuals)) return false;
+    if (jacobians == nullptr || jacobians[0] == nullptr) return true;
+    return function_.Jacobian(parameters[0], jacobians[0]);
+  }
+
+ private:
+  const AllAgesProblem& function_;
 };
 
 // The problem linearised at a point: the data residuals r and their Jacobian J.
@@ -733,6 +948,13 @@ double OutputScale(int v, double x) {
   return x > 0.0 ? std::log(x) : std::numeric_limits<double>::quiet_NaN();
 }
 
+// The slope of OutputScale in x, within the output's range.
+double OutputScaleSlope(int v, double x) {
+  if (v == kPrevalence) return 1.0 / (x * (1.0 - x));
+  if (v == kRRMortality) return 1.0 / (x - 1.0);
+  return 1.0 / x;
+}
+
 // The output of a point y on its scale (the inverse of OutputScale).
 double FromOutputScale(int v, double y) {
   if (v == kPrevalence) return 1.0 / (1.0 + std::exp(-y));
@@ -802,28 +1024,21 @@ OutputIntervals IntervalsOfFit(ceres::Problem& problem, const AllAgesProblem& fu
   intervals.Widened = widen;
 
   std::array<Series, kVariableCount> centre{};
-  std::array<Series, kVariableCount> shifted{};
   function.Outputs(p.data(), centre);
   const int ages = maxAge + 1;
+  OutputSlopeMatrices outputSlopes;
+  if (!function.Slopes(p.data(), true, outputSlopes)) return intervals;
   Eigen::MatrixXd slopes = Eigen::MatrixXd::Zero(count, kVariableCount * ages);
-  constexpr double kStep = 1e-5;
-  for (int j = 0; j < count; ++j) {
-    if (j < static_cast<int>(held.size()) && held[static_cast<std::size_t>(j)] != 0) continue;
-    const double kept = p[static_cast<std::size_t>(j)];
-    p[static_cast<std::size_t>(j)] = kept + kStep;
-    function.Outputs(p.data(), shifted);
-    p[static_cast<std::size_t>(j)] = kept;
-    for (int v = 0; v < kVariableCount; ++v) {
-      for (int a = 0; a < ages; ++a) {
-        const double from =
-            OutputScale(v, centre[static_cast<std::size_t>(v)][static_cast<std::size_t>(a)]);
-        const double to =
-            OutputScale(v, shifted[static_cast<std::size_t>(v)][static_cast<std::size_t>(a)]);
-        if (std::isfinite(from) && std::isfinite(to)) {
-          slopes(j, v * ages + a) = (to - from) / kStep;
-        }
-      }
+  for (int v = 0; v < kVariableCount; ++v) {
+    for (int a = 0; a < ages; ++a) {
+      const double x = centre[static_cast<std::size_t>(v)][static_cast<std::size_t>(a)];
+      if (!std::isfinite(OutputScale(v, x))) continue;
+      slopes.col(v * ages + a) =
+          OutputScaleSlope(v, x) * outputSlopes[static_cast<std::size_t>(v)].col(a);
     }
+  }
+  for (int j = 0; j < count && j < static_cast<int>(held.size()); ++j) {
+    if (held[static_cast<std::size_t>(j)] != 0) slopes.row(j).setZero();
   }
   // Var(output on its scale) = g' (J'J + l S)^-1 g = |L^-1 g|^2.
   const Eigen::MatrixXd scaled = factor.matrixL().solve(slopes);
@@ -1311,7 +1526,98 @@ void FitIntervals(AllAgesSolve& solve, Tfitter& fit, const std::vector<GroupTerm
   }
 }
 
+
+// The problem over all ages of a fit as FitAllAges sets it up, at its starting point; nothing
+// when there is nothing to fit.
+struct AllAgesSetup {
+  std::vector<GroupTerm> Terms;
+  std::vector<int> Knots;
+  double BirthScale = 0.0;
+  std::unique_ptr<AllAgesProblem> Function;
+  std::vector<double> P;
+};
+
+std::optional<AllAgesSetup> SetUpAllAges(Tfitter& fit) {
+  const CalcOptions& options = fit.Options();
+  const ModelEnvironment& env = fit.Environment();
+  if (fit.ParamCount == 0) return std::nullopt;
+  const int s = fit.Sex();
+  const int maxAge = env.MaxAge;
+  const Series* persons = env.PopulationNumbers != nullptr ? &(*env.PopulationNumbers)[s] : nullptr;
+  AllAgesSetup setup;
+  setup.Terms = InputTerms(fit, persons);
+  if (setup.Terms.empty()) return std::nullopt;
+  setup.Knots = PlaceKnots(setup.Terms, maxAge);
+  const bool automatic = options.SmoothnessAutomatic;
+  WeighPlainFigures(setup.Terms, PrintedDigits(fit.Disease(), s), automatic);
+  setup.BirthScale = BirthScaleOf(options, setup.Terms);
+  setup.Function = std::make_unique<AllAgesProblem>(
+      fit, env, setup.Knots, setup.Terms, automatic ? 0.0 : options.FitSmoothness,
+      LevelledHazards(fit, setup.Terms, maxAge, automatic), setup.BirthScale);
+  setup.P = StartingPoint(fit, setup.Knots, *setup.Function, setup.BirthScale);
+  return setup;
+}
+
 }  // namespace
+
+struct AllAgesCheck::State {
+  AllAgesSetup Setup;
+};
+
+AllAgesCheck::AllAgesCheck(Tfitter& fit) {
+  if (auto setup = SetUpAllAges(fit)) state_ = std::make_unique<State>(State{std::move(*setup)});
+}
+
+AllAgesCheck::~AllAgesCheck() = default;
+
+int AllAgesCheck::ParameterCount() const {
+  return state_ ? state_->Setup.Function->ParameterCount() : 0;
+}
+
+int AllAgesCheck::ResidualCount() const {
+  return state_ ? state_->Setup.Function->ResidualCount() : 0;
+}
+
+std::vector<double> AllAgesCheck::Start() const {
+  return state_ ? state_->Setup.P : std::vector<double>{};
+}
+
+bool AllAgesCheck::Residuals(const std::vector<double>& p, std::vector<double>& residuals) const {
+  if (!state_ || static_cast<int>(p.size()) != ParameterCount()) return false;
+  residuals.assign(static_cast<std::size_t>(ResidualCount()), 0.0);
+  const double* parameters[] = {p.data()};
+  return (*state_->Setup.Function)(parameters, residuals.data());
+}
+
+bool AllAgesCheck::Jacobian(const std::vector<double>& p, std::vector<double>& jacobian) const {
+  std::vector<double> residuals;
+  if (!Residuals(p, residuals)) return false;
+  jacobian.assign(residuals.size() * p.size(), 0.0);
+  return state_->Setup.Function->Jacobian(p.data(), jacobian.data());
+}
+
+bool AllAgesCheck::Outputs(const std::vector<double>& p, std::vector<double>& outputs) const {
+  if (!state_ || static_cast<int>(p.size()) != ParameterCount()) return false;
+  std::array<Series, kVariableCount> series{};
+  state_->Setup.Function->Outputs(p.data(), series);
+  const int ages = state_->Setup.Knots.back() + 1;
+  outputs.clear();
+  for (const Series& output : series) outputs.insert(outputs.end(), output.begin(), output.begin() + ages);
+  return true;
+}
+
+bool AllAgesCheck::OutputJacobian(const std::vector<double>& p, std::vector<double>& jacobian) const {
+  if (!state_ || static_cast<int>(p.size()) != ParameterCount()) return false;
+  OutputSlopeMatrices slopes;
+  if (!state_->Setup.Function->Slopes(p.data(), true, slopes)) return false;
+  jacobian.clear();
+  for (const Eigen::MatrixXd& matrix : slopes) {
+    for (Eigen::Index a = 0; a < matrix.cols(); ++a) {
+      for (Eigen::Index k = 0; k < matrix.rows(); ++k) jacobian.push_back(matrix(k, a));
+    }
+  }
+  return true;
+}
 
 bool FitAllAges(Tfitter& fit, UserDialogs& dialogs) {
   const CalcOptions& options = fit.Options();
@@ -1322,28 +1628,17 @@ bool FitAllAges(Tfitter& fit, UserDialogs& dialogs) {
     dialogs.ShowError(kSmoothnessRefusal);
     return false;
   }
-  if (fit.ParamCount == 0) return true;
-  const int s = fit.Sex();
-  const int maxAge = env.MaxAge;
-  const Series* persons = env.PopulationNumbers != nullptr ? &(*env.PopulationNumbers)[s] : nullptr;
-  std::vector<GroupTerm> terms = InputTerms(fit, persons);
-  if (terms.empty()) return true;
-  const std::vector<int> knots = PlaceKnots(terms, maxAge);
+  std::optional<AllAgesSetup> setup = SetUpAllAges(fit);
+  if (!setup) return true;
   const bool automatic = options.SmoothnessAutomatic;
-  WeighPlainFigures(terms, PrintedDigits(fit.Disease(), s), automatic);
-  const double birthScale = BirthScaleOf(options, terms);
-  auto* problemFunction =
-      new AllAgesProblem(fit, env, knots, terms, automatic ? 0.0 : options.FitSmoothness,
-                         LevelledHazards(fit, terms, maxAge, automatic), birthScale);
-  const int n = static_cast<int>(knots.size());
+  const std::vector<GroupTerm>& terms = setup->Terms;
+  const double birthScale = setup->BirthScale;
+  AllAgesProblem* problemFunction = setup->Function.get();
+  const int n = static_cast<int>(setup->Knots.size());
   const int parameterCount = problemFunction->ParameterCount();
-  std::vector<double> p = StartingPoint(fit, knots, *problemFunction, birthScale);
-  auto* cost = new ceres::DynamicNumericDiffCostFunction<AllAgesProblem, ceres::FORWARD>(
-      problemFunction, ceres::TAKE_OWNERSHIP);
-  cost->AddParameterBlock(parameterCount);
-  cost->SetNumResiduals(problemFunction->ResidualCount());
+  std::vector<double>& p = setup->P;
   ceres::Problem problem;
-  problem.AddResidualBlock(cost, nullptr, p.data());
+  problem.AddResidualBlock(new AllAgesCost(*problemFunction), nullptr, p.data());
   BoundParameters(problem, p, fit, n, *problemFunction, birthScale);
   AllAgesSolve solve{*problemFunction, problem, p, parameterCount, FinalSolverOptions(), {}};
   double smoothness = options.FitSmoothness;
