@@ -447,8 +447,8 @@ class AllAgesProblem {
     const int v = term.Variable;
     const bool isHazard = fit_.Disease().IncidenceIsHazard;
     const Series& prevalence = fit_.Model[kPrevalence][s];
-    const double mean = GroupFigure(v, model, prevalence, incidence, isHazard, term.Lage,
-                                    term.Hage, env_.MaxAge, persons);
+    const double mean = GroupFigure(v, model, prevalence, incidence, isHazard, term.Lage, term.Hage,
+                                    env_.MaxAge, persons);
     const Eigen::MatrixXd& own = slopes[static_cast<std::size_t>(v)];
     const int last = std::min(term.Hage - 1, env_.MaxAge);
     slope.setZero();
@@ -1526,7 +1526,6 @@ void FitIntervals(AllAgesSolve& solve, Tfitter& fit, const std::vector<GroupTerm
   }
 }
 
-
 // The problem over all ages of a fit as FitAllAges sets it up, at its starting point; nothing
 // when there is nothing to fit.
 struct AllAgesSetup {
@@ -1602,11 +1601,13 @@ bool AllAgesCheck::Outputs(const std::vector<double>& p, std::vector<double>& ou
   state_->Setup.Function->Outputs(p.data(), series);
   const int ages = state_->Setup.Knots.back() + 1;
   outputs.clear();
-  for (const Series& output : series) outputs.insert(outputs.end(), output.begin(), output.begin() + ages);
+  for (const Series& output : series)
+    outputs.insert(outputs.end(), output.begin(), output.begin() + ages);
   return true;
 }
 
-bool AllAgesCheck::OutputJacobian(const std::vector<double>& p, std::vector<double>& jacobian) const {
+bool AllAgesCheck::OutputJacobian(const std::vector<double>& p,
+                                  std::vector<double>& jacobian) const {
   if (!state_ || static_cast<int>(p.size()) != ParameterCount()) return false;
   OutputSlopeMatrices slopes;
   if (!state_->Setup.Function->Slopes(p.data(), true, slopes)) return false;

@@ -1,11 +1,11 @@
 #include "core/engine/model_slopes.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <utility>
 
 #include <ceres/jet.h>
+#include <climits>
 
 #include "core/engine/year_map.h"
 
@@ -139,7 +139,8 @@ class SlopePass {
 
  private:
   double Factor(int h, int t) const {
-    return factors_[static_cast<std::size_t>(h)][static_cast<std::size_t>(t - std::min(p_.TrendStart, 0))];
+    return factors_[static_cast<std::size_t>(h)]
+                   [static_cast<std::size_t>(t - std::min(p_.TrendStart, 0))];
   }
   double Hazard(int h, int a) const {
     return (*p_.Hazards[static_cast<std::size_t>(h)])[static_cast<std::size_t>(a)];
@@ -211,7 +212,8 @@ class SlopePass {
       for (int t = 0; t < 2; ++t) {
         const int index = slope->Index[static_cast<std::size_t>(t)];
         if (index < 0) continue;
-        const double dh = h[static_cast<std::size_t>(z)] * slope->Weight[static_cast<std::size_t>(t)];
+        const double dh =
+            h[static_cast<std::size_t>(z)] * slope->Weight[static_cast<std::size_t>(t)];
         At(end_.dS, index) += toS * dh;
         At(end_.dC, index) += toC * dh;
         At(end_.dD, index) -= (toS + toC) * dh;
@@ -333,7 +335,8 @@ class SlopePass {
       }
     }
     // The slopes of g: remission + case fatality - mortality.
-    const Eigen::MatrixXd gSlopes = slopes_[kRemission] + slopes_[kCaseFatality] - slopes_[kMortality];
+    const Eigen::MatrixXd gSlopes =
+        slopes_[kRemission] + slopes_[kCaseFatality] - slopes_[kMortality];
     Eigen::MatrixXd& duration = slopes_[kDuration];
     duration.noalias() = gSlopes * inG.transpose();
     for (int j = 0; j <= top; ++j) {

@@ -56,8 +56,8 @@ struct SlopeProblem {
 
 // The slope of each output by variable: column a holds the slopes of the output at age a in every
 // parameter (rows). The incidence output as IncidenceIsHazard says; the duration by age at onset
-// with WithDuration (zero otherwise). The matrices are reused when they have the size already. False
-// when the model meets a value that is not finite.
+// with WithDuration (zero otherwise). The matrices are reused when they have the size already.
+// False when the model meets a value that is not finite.
 using OutputSlopeMatrices = std::array<Eigen::MatrixXd, kVariableCount>;
 bool OutputSlopes(const SlopeProblem& problem, OutputSlopeMatrices& slopes);
 

@@ -49,7 +49,8 @@ class FitDerivativesTest : public ::testing::TestWithParam<Mixture> {
     const Mixture& m = GetParam();
     allCause = DemoAllCauseMortality(kMaxAge);
     for (int s = 0; s < kSexCount; ++s) {
-      for (int a = 0; a <= kHighestPossibleAge; ++a) population[s][a] = 5000.0 * std::exp(-0.01 * a);
+      for (int a = 0; a <= kHighestPossibleAge; ++a)
+        population[s][a] = 5000.0 * std::exp(-0.01 * a);
     }
     Tdisease truth("truth");
     for (int a = 0; a <= kMaxAge; ++a) {
@@ -87,7 +88,8 @@ class FitDerivativesTest : public ::testing::TestWithParam<Mixture> {
         if (m.Kind == Precision::kCounts && counted) {
           double persons = 0.0;
           for (int a = lage; a < hage; ++a) persons += population[kMales][a];
-          const double count = m.ZeroCountsYoung && lage < 15 ? 0.0 : std::round(row.Waarde * persons);
+          const double count =
+              m.ZeroCountsYoung && lage < 15 ? 0.0 : std::round(row.Waarde * persons);
           row.Precision = {InputPrecision::Kind::kCount, count, persons, 0.0, 0.0};
           row.Waarde = count / persons;
         } else if (m.Kind == Precision::kInterval && counted && row.Waarde > 0.0) {
@@ -151,9 +153,10 @@ std::string Text(double x) {
 // How the exact slopes compare with the differences. The differences at two step sizes (2e-2
 // and 4e-3) tell how good the differences are themselves: their rounding grows as the step
 // shrinks and their truncation as it grows, so that the two disagree by about the error of
-// either; the function's own rounding, measured, bounds what chance leaves of that. A slope misses by what it lies off the differences beyond that, relative to the
-// largest slope of its row (of a residual or output) or to itself if larger. Also the share of
-// slopes the differences know to within a tenth of the tolerance: where the comparison bites.
+// either; the function's own rounding, measured, bounds what chance leaves of that. A slope misses
+// by what it lies off the differences beyond that, relative to the largest slope of its row (of a
+// residual or output) or to itself if larger. Also the share of slopes the differences know to
+// within a tenth of the tolerance: where the comparison bites.
 struct Comparison {
   double Worst = 0.0;
   std::string Where;
@@ -187,9 +190,9 @@ Comparison Compare(const std::vector<double>& exact, const std::vector<double>& 
   int sharp = 0;
   int counted = 0;
   for (std::size_t r = 0; r < static_cast<std::size_t>(rows); ++r) {
-    // An output below one in a hundred million is 0 for every purpose, and the model's own arithmetic
-    // knows it only to a few digits (the disease's deaths among the healthy of a year are 1 less
-    // the shares still alive, at young ages a difference of numbers equal to 12 places).
+    // An output below one in a hundred million is 0 for every purpose, and the model's own
+    // arithmetic knows it only to a few digits (the disease's deaths among the healthy of a year
+    // are 1 less the shares still alive, at young ages a difference of numbers equal to 12 places).
     if (values != nullptr && std::fabs((*values)[r]) < 1e-8) continue;
     double largest = 0.0;
     for (std::size_t k = 0; k < columns; ++k) {
@@ -231,11 +234,10 @@ TEST_P(FitDerivativesTest, ExactSlopesMatchDifferences) {
   constexpr double kTolerance = 1e-6;
   std::vector<double> exact;
   ASSERT_TRUE(check.Jacobian(p, exact));
-  const Comparison residuals =
-      Compare(exact, p, check.ResidualCount(), kTolerance,
-              [&](const std::vector<double>& at, std::vector<double>& r) {
-                return check.Residuals(at, r);
-              });
+  const Comparison residuals = Compare(exact, p, check.ResidualCount(), kTolerance,
+                                       [&](const std::vector<double>& at, std::vector<double>& r) {
+                                         return check.Residuals(at, r);
+                                       });
   EXPECT_LT(residuals.Worst, kTolerance) << residuals.Where;
   EXPECT_GT(residuals.Sharp, 0.9);
 
@@ -295,9 +297,7 @@ INSTANTIATE_TEST_SUITE_P(
                 0.0,
                 false,
                 true},
-        Mixture{"OneGroupCaseFatality",
-                {kPrevalence, kMortality, kCaseFatality},
-                101}),
+        Mixture{"OneGroupCaseFatality", {kPrevalence, kMortality, kCaseFatality}, 101}),
     [](const ::testing::TestParamInfo<Mixture>& info) { return std::string(info.param.Name); });
 
 }  // namespace

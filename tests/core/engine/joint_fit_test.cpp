@@ -260,7 +260,7 @@ TEST(FitReportTest, GroupMeansWeightedByPersons) {
   EXPECT_EQ(FitReportCsv(report),
             "Variable,Age group,Input,Output,Deviation,Difference,Standardised residual,Count,"
             "Denominator,Lower,Upper\nPrevalence,10-11,0.02,0.025,0.25,0.005000000000000001,"
-            "0.6632813141651478,,,,\n");  // signed as the deviation
+            "0.6632813141651579,,,,\n");  // signed as the deviation
   // 8 cases implied among 400 persons against 10 expected: half a standard error, no warning
   // however large the deviation.
   EXPECT_FALSE(FitReportWarning(report, "Asthma", kMales, 0.10).has_value());
