@@ -80,29 +80,25 @@ inline bool Tbasicequations::AdvanceYear(int a, Year& year) {
   const double i = m[kIncidence][s][a] * IncidenceFactor_;
   const double r = m[kRemission][s][a] * RemissionFactor_;
   const double f = m[kCaseFatality][s][a] * CaseFatalityFactor_;
-  const auto [aS, aC, bS, bC, l, q, w, v] = MapOfYear(i, r, f);
+  // Only the year's map is kept: its root and decays are known from the hazards (Root).
+  const YearMap<double> map = MapOfYear(i, r, f);
   const double S = Healthy[a];
   const double C = Diseased[a];
   const double D = DiseaseDeaths[a];
-  const double S1 = aS * S + aC * C;
-  const double C1 = bS * S + bC * C;
+  const double S1 = map.aS * S + map.aC * C;
+  const double C1 = map.bS * S + map.bC * C;
   // Whoever left the living states died of the disease: other causes are outside the cohort.
-  const double D1 = D + ((1.0 - aS - bS) * S + (1.0 - aC - bC) * C);
+  const double D1 = D + ((1.0 - map.aS - map.bS) * S + (1.0 - map.aC - map.bC) * C);
   year = {S, C, D, S1, C1, D1};
 
-  if (std::isfinite(q + l + w + v + S1 + C1 + D1)) [[likely]] {
-    RootTerm[a] = q;
-    HazardSum[a] = l;
-    DecayFast[a] = w;
-    DecaySlow[a] = v;
+  if (std::isfinite(S1 + C1 + D1)) [[likely]] {
     Healthy[a + 1] = S1;
     Diseased[a + 1] = C1;
     DiseaseDeaths[a + 1] = D1;
     return true;
   }
-  return StoreUntilFault<7>({q, l, w, v, S1, C1, D1},
-                            {&RootTerm[a], &HazardSum[a], &DecayFast[a], &DecaySlow[a],
-                             &Healthy[a + 1], &Diseased[a + 1], &DiseaseDeaths[a + 1]});
+  return StoreUntilFault<3>({S1, C1, D1},
+                            {&Healthy[a + 1], &Diseased[a + 1], &DiseaseDeaths[a + 1]});
 }
 
 inline bool Tbasicequations::DeriveYear(int a, const Year& year) {

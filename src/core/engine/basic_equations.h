@@ -40,8 +40,8 @@ class Tbasicequations {
   double SumHazard(int a) const;
   // q = sqrt((i + r + f)^2 - 4if), 0 when the radicand is negative.
   double Root(int a) const;
-  // Fills the decay coefficients of age a and the cohort at exact age a + 1. False on an
-  // arithmetic fault, with what was not yet written left as it was.
+  // Fills the cohort at exact age a + 1. False on an arithmetic fault, with what was not yet
+  // written left as it was.
   bool Advance(int a);
   // The derived variables of age a from the cohort at a and a + 1. False on an arithmetic fault.
   bool Derive(int a);
@@ -49,10 +49,6 @@ class Tbasicequations {
   // caller goes on with the next age. Depends only on the hazards of age a and the cohort at a.
   virtual void Step(int a);
 
-  std::array<double, kAgeCount> HazardSum{};
-  std::array<double, kAgeCount> RootTerm{};
-  std::array<double, kAgeCount> DecayFast{};
-  std::array<double, kAgeCount> DecaySlow{};
   std::array<double, kAgeCount> DiseaseMortality{};
   CohortSeries Healthy{};
   CohortSeries Diseased{};

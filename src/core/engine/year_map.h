@@ -29,12 +29,10 @@ inline T RootOfRadicand(const T& radicand) {
   return radicand < 0.0 ? T(0.0) : sqrt(radicand);
 }
 
-// The year's map and what the model keeps of it: the sum of the hazards l, the root q and the two
-// decays w = exp(-(l + q)/2) and v = exp(-(l - q)/2).
+// The year's map.
 template <typename T>
 struct YearMap {
   T aS, aC, bS, bC;
-  T l, q, w, v;
 };
 
 template <typename T>
@@ -42,7 +40,7 @@ template <typename T>
   using std::exp;
   using std::sqrt;
   YearMap<T> m;
-  m.l = i + r + f;
+  const T l = i + r + f;
   const T radicand = Radicand(i, r, f);
   // The two eigenvalues of the year are -(l + q)/2 and -(l - q)/2, with decays w and v.
   if (radicand <= kSeriesRadicand) {
@@ -51,7 +49,7 @@ template <typename T>
     // equations: no square root and no division by q, which would lose all digits as q goes to
     // 0, and the double eigenvalue (r = 0, i = f, q = 0) is the same formula. Over
     // y^2 <= 1/16 the first omitted terms are below 1e-17 of the sums.
-    const T e = exp(-m.l / 2.0);
+    const T e = exp(-l / 2.0);
     const T z = radicand / 4.0;
     const T z2 = z * z;
     const T z4 = z2 * z2;
@@ -67,20 +65,15 @@ template <typename T>
     m.aC = eSinh * r;
     m.bS = eSinh * i;
     m.bC = eCosh - spread;
-    // The coefficients of the step need no q; the series of coefficients kept per age do.
-    m.q = RootOfRadicand(radicand);
-    const T halfQSinh = 0.5 * m.q * eSinh;
-    m.v = eCosh + halfQSinh;
-    m.w = eCosh - halfQSinh;
   } else {
     // S' = (2(v - w)((f + r)S + rC) + ((q - l)v + (q + l)w)S) / 2q
     // C' = -((v - w)(2((f + r)(S + C) - lS) - lC) - qC(v + w)) / 2q
-    m.q = sqrt(radicand);
-    m.w = exp(-(m.l + m.q) / 2.0);
-    m.v = exp(-(m.l - m.q) / 2.0);
-    const T d = m.v - m.w;
-    const T h = 0.5 / m.q;
-    const T qSum = m.q * (m.v + m.w);
+    const T q = sqrt(radicand);
+    const T w = exp(-(l + q) / 2.0);
+    const T v = exp(-(l - q) / 2.0);
+    const T d = v - w;
+    const T h = 0.5 / q;
+    const T qSum = q * (v + w);
     const T dSpread = d * (f + r - i);
     m.aS = h * (qSum + dSpread);
     m.aC = 2.0 * h * d * r;

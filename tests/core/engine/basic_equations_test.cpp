@@ -78,8 +78,8 @@ TEST(BasicEquationsTest, NearlyDoubleRootStaysContinuous) {
                        nearFx.allCause, nearFx.log, 0.0);
   ASSERT_TRUE(exact.Advance(0));
   ASSERT_TRUE(near.Advance(0));
-  EXPECT_EQ(exact.RootTerm[0], 0.0);
-  EXPECT_GT(near.RootTerm[0], 0.0);
+  EXPECT_EQ(exact.Root(0), 0.0);
+  EXPECT_GT(near.Root(0), 0.0);
   EXPECT_NEAR(near.Healthy[1], exact.Healthy[1], 1e-9);
   EXPECT_NEAR(near.Diseased[1], exact.Diseased[1], 1e-9);
   EXPECT_NEAR(near.DiseaseDeaths[1], exact.DiseaseDeaths[1], 1e-9);
@@ -231,7 +231,6 @@ TEST(BasicEquationsTest, OverflowingHazardLeavesTheYearUnwritten) {
   const double before = eq.Healthy[2];
   eq.Step(1);
   EXPECT_EQ(fx.log.CountOf(kBasicEquationsError), 1u);
-  EXPECT_EQ(eq.RootTerm[1], 0.0);
   EXPECT_EQ(eq.Healthy[2], before);
   for (int a = 0; a <= 2; ++a) {
     EXPECT_TRUE(std::isfinite(fx.disease.ModelSeries[kPrevalence][kMales][a])) << a;
