@@ -1028,28 +1028,39 @@ OutputIntervals IntervalsOfFit(ceres::Problem& problem, const AllAgesProblem& fu
   const int ages = maxAge + 1;
   OutputSlopeMatrices outputSlopes;
   if (!function.Slopes(p.data(), true, outputSlopes)) return intervals;
-  Eigen::MatrixXd slopes = Eigen::MatrixXd::Zero(count, kVariableCount * ages);
+  // Var(output on its scale) = g' (J'J + l S)^-1 g = |L^-1 g|^2, with g the output's slopes on
+  // its scale; a variable at a time (L^-1 once, then a product), so that no large block of
+  // memory is taken anew.
+  const Eigen::MatrixXd lowerInverse =
+      factor.matrixL().solve(Eigen::MatrixXd::Identity(count, count));
+  std::array<Series, kVariableCount> spreads{};
+  Eigen::MatrixXd scaled(count, ages);
   for (int v = 0; v < kVariableCount; ++v) {
+    Eigen::MatrixXd& g = outputSlopes[static_cast<std::size_t>(v)];
     for (int a = 0; a < ages; ++a) {
       const double x = centre[static_cast<std::size_t>(v)][static_cast<std::size_t>(a)];
-      if (!std::isfinite(OutputScale(v, x))) continue;
-      slopes.col(v * ages + a) =
-          OutputScaleSlope(v, x) * outputSlopes[static_cast<std::size_t>(v)].col(a);
+      if (std::isfinite(OutputScale(v, x))) {
+        g.col(a) *= OutputScaleSlope(v, x);
+      } else {
+        g.col(a).setZero();
+      }
+    }
+    for (int j = 0; j < count && j < static_cast<int>(held.size()); ++j) {
+      if (held[static_cast<std::size_t>(j)] != 0) g.row(j).setZero();
+    }
+    scaled.noalias() = lowerInverse.triangularView<Eigen::Lower>() * g;
+    if (!scaled.allFinite()) return intervals;
+    for (int a = 0; a < ages; ++a) {
+      spreads[static_cast<std::size_t>(v)][static_cast<std::size_t>(a)] = scaled.col(a).norm();
     }
   }
-  for (int j = 0; j < count && j < static_cast<int>(held.size()); ++j) {
-    if (held[static_cast<std::size_t>(j)] != 0) slopes.row(j).setZero();
-  }
-  // Var(output on its scale) = g' (J'J + l S)^-1 g = |L^-1 g|^2.
-  const Eigen::MatrixXd scaled = factor.matrixL().solve(slopes);
-  if (!scaled.allFinite()) return intervals;
   const double z = NormalQuantile(0.5 + 0.5 * level) * widen;
   for (int v = 0; v < kVariableCount; ++v) {
     const auto [lowest, highest] = OutputRange(v);
     for (int a = 0; a < ages; ++a) {
       const double value = centre[static_cast<std::size_t>(v)][static_cast<std::size_t>(a)];
       const double y = OutputScale(v, value);
-      const double spread = z * scaled.col(v * ages + a).norm();
+      const double spread = z * spreads[static_cast<std::size_t>(v)][static_cast<std::size_t>(a)];
       double& lower = intervals.Lower[static_cast<std::size_t>(v)][static_cast<std::size_t>(a)];
       double& upper = intervals.Upper[static_cast<std::size_t>(v)][static_cast<std::size_t>(a)];
       if (!std::isfinite(y)) {
@@ -1336,7 +1347,7 @@ void SearchOneSmoothness(AllAgesSolve& solve, const std::vector<Eigen::MatrixXd>
   double bestScore = std::numeric_limits<double>::infinity();
   double bestSmoothness = scale;
   std::vector<double> bestP = p;
-  const auto tryAt = [&](double lambda) {
+  const auto tryAt = [&](double lambda) -> double {
     std::fill(each.begin(), each.end(), lambda);
     problemFunction->SetSmoothness(each);
     ceres::Solve(solverOptions, &problem, &summary);
@@ -1349,11 +1360,20 @@ void SearchOneSmoothness(AllAgesSolve& solve, const std::vector<Eigen::MatrixXd>
       bestSmoothness = lambda;
       bestP = p;
     }
+    return value;
   };
   solverOptions.function_tolerance = 1e-4;
   solverOptions.parameter_tolerance = 1e-4;
   solverOptions.max_num_iterations = 30;
-  for (int step = 4; step >= -10; step -= 2) tryAt(scale * std::pow(10.0, step));
+  // The score has one valley in the smoothness: once it has risen twice in a row past the best,
+  // rougher fits only score worse, and the search stops there.
+  double last = std::numeric_limits<double>::infinity();
+  int rising = 0;
+  for (int step = 4; step >= -10 && rising < 2; step -= 2) {
+    const double value = tryAt(scale * std::pow(10.0, step));
+    rising = value > last && value > bestScore ? rising + 1 : 0;
+    last = value;
+  }
   for (const double factor : {10.0, std::sqrt(10.0)}) {
     const double centre = bestSmoothness;
     for (const double side : {factor, 1.0 / factor}) {
