@@ -293,7 +293,7 @@ class AllAgesProblem {
     }
     problem.IncidenceIsHazard = disease->IncidenceIsHazard;
     problem.WithDuration = withDuration;
-    return OutputSlopes(problem, slopes);
+    return OutputSlopes(problem, slopes, &workspace_);
   }
 
   // The Jacobian of the residuals at p (row by row, as the solver takes it), the model left run at
@@ -522,6 +522,7 @@ class AllAgesProblem {
   std::array<bool, kVariableCount> wanted_{};
   // Working space of the Jacobian, kept between evaluations.
   mutable OutputSlopeMatrices slopes_;
+  mutable SlopeWorkspace workspace_;
   mutable Eigen::VectorXd meanSlope_;
   mutable Eigen::VectorXd weightSlope_;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <utility>
 
 #include <ceres/jet.h>
@@ -77,10 +78,33 @@ std::pair<double, double> TimeInYear(double g) {
   return {(1.0 - e) / g, (e * (1.0 + g) - 1.0) / (g * g)};
 }
 
+}  // namespace
+
+struct SlopeWork {
+  Cohort Start;
+  Cohort End;
+  std::vector<double> Mortality;
+  std::array<std::vector<double>, 3> Factors;  // by hazard, calendar years TrendStart ... 0
+  // The duration's: exit hazards, Q, its own slopes, the shares staying a year, its slopes in
+  // the exit hazards and in the incidence, and the exit hazards' slopes.
+  std::vector<double> Exit;
+  std::vector<double> Q;
+  std::vector<double> Own;
+  std::vector<double> Stay;
+  Eigen::MatrixXd InExit;
+  Eigen::VectorXd InIncidence;
+  Eigen::MatrixXd ExitSlopes;
+};
+
+SlopeWorkspace::SlopeWorkspace() : work_(std::make_unique<SlopeWork>()) {}
+SlopeWorkspace::~SlopeWorkspace() = default;
+
+namespace {
+
 class SlopePass {
  public:
-  SlopePass(const SlopeProblem& problem, OutputSlopeMatrices& slopes)
-      : p_(problem), count_(problem.ParameterCount), slopes_(slopes) {
+  SlopePass(const SlopeProblem& problem, OutputSlopeMatrices& slopes, SlopeWork& work)
+      : p_(problem), count_(problem.ParameterCount), slopes_(slopes), w_(work) {
     const int ages = p_.MaxAge + 1;
     wanted_ = p_.Wanted;
     if (p_.WithDuration) {
@@ -95,8 +119,8 @@ class SlopePass {
       if (matrix.rows() != count_ || matrix.cols() != ages) matrix.resize(count_, ages);
       matrix.setZero();
     }
-    mortality_.assign(static_cast<std::size_t>(ages), 0.0);
-    for (Cohort* c : {&start_, &end_}) {
+    w_.Mortality.assign(static_cast<std::size_t>(ages), 0.0);
+    for (Cohort* c : {&w_.Start, &w_.End}) {
       c->dS.assign(static_cast<std::size_t>(count_), 0.0);
       c->dC.assign(static_cast<std::size_t>(count_), 0.0);
       c->dD.assign(static_cast<std::size_t>(count_), 0.0);
@@ -105,7 +129,8 @@ class SlopePass {
       // Each calendar year's factors once: the trend model runs a quadratic number of years.
       const int first = std::min(p_.TrendStart, 0);
       for (int h = 0; h < 3; ++h) {
-        auto& factors = factors_[static_cast<std::size_t>(h)];
+        auto& factors = w_.Factors[static_cast<std::size_t>(h)];
+        factors.clear();
         for (int t = first; t <= 0; ++t) {
           factors.push_back(p_.TrendFactor ? p_.TrendFactor(h, t) : 1.0);
         }
@@ -122,7 +147,7 @@ class SlopePass {
         for (int k = 0; k <= a; ++k) {
           const int t = std::max(k - a, p_.TrendStart);
           if (!Advance(k, Factor(0, t), Factor(1, t), Factor(2, t))) return false;
-          if (k < a) std::swap(start_, end_);
+          if (k < a) std::swap(w_.Start, w_.End);
         }
         if (!Derive(a)) return false;
       }
@@ -130,7 +155,7 @@ class SlopePass {
       Birth();
       for (int a = 0; a <= p_.MaxAge; ++a) {
         if (!Advance(a, 1.0, 1.0, 1.0) || !Derive(a)) return false;
-        std::swap(start_, end_);
+        std::swap(w_.Start, w_.End);
       }
     }
     HazardOutputs();
@@ -139,8 +164,8 @@ class SlopePass {
 
  private:
   double Factor(int h, int t) const {
-    return factors_[static_cast<std::size_t>(h)]
-                   [static_cast<std::size_t>(t - std::min(p_.TrendStart, 0))];
+    return w_.Factors[static_cast<std::size_t>(h)]
+                     [static_cast<std::size_t>(t - std::min(p_.TrendStart, 0))];
   }
   double Hazard(int h, int a) const {
     return (*p_.Hazards[static_cast<std::size_t>(h)])[static_cast<std::size_t>(a)];
@@ -158,22 +183,22 @@ class SlopePass {
   void Birth() {
     active_ = {};
     // Both ends: the slopes of a parameter a cohort has not met yet must be 0 when it does.
-    for (Cohort* c : {&start_, &end_}) {
+    for (Cohort* c : {&w_.Start, &w_.End}) {
       std::fill(c->dS.begin(), c->dS.end(), 0.0);
       std::fill(c->dC.begin(), c->dC.end(), 0.0);
       std::fill(c->dD.begin(), c->dD.end(), 0.0);
     }
-    start_.S = (1.0 - p_.BirthPrevalence) * 1000.0;
-    start_.C = p_.BirthPrevalence * 1000.0;
-    start_.D = 0.0;
+    w_.Start.S = (1.0 - p_.BirthPrevalence) * 1000.0;
+    w_.Start.C = p_.BirthPrevalence * 1000.0;
+    w_.Start.D = 0.0;
     if (p_.BirthIndex >= 0) {
       active_.Birth = p_.BirthIndex;
-      At(start_.dS, p_.BirthIndex) = -1000.0 * p_.BirthSlope;
-      At(start_.dC, p_.BirthIndex) = 1000.0 * p_.BirthSlope;
+      At(w_.Start.dS, p_.BirthIndex) = -1000.0 * p_.BirthSlope;
+      At(w_.Start.dC, p_.BirthIndex) = 1000.0 * p_.BirthSlope;
     }
   }
 
-  // The cohort from age a to a + 1 (start_ to end_) at the hazards times the factors.
+  // The cohort from age a to a + 1 (Start to End) at the hazards times the factors.
   bool Advance(int a, double fi, double fr, double ff) {
     const std::array<double, 3> h = {Hazard(0, a) * fi, Hazard(1, a) * fr, Hazard(2, a) * ff};
     const YearMap<Jet3> m = MapOfYear(Jet3(h[0], 0), Jet3(h[1], 1), Jet3(h[2], 2));
@@ -188,20 +213,20 @@ class SlopePass {
     const double aC = m.aC.a;
     const double bS = m.bS.a;
     const double bC = m.bC.a;
-    const double S = start_.S;
-    const double C = start_.C;
-    end_.S = aS * S + aC * C;
-    end_.C = bS * S + bC * C;
-    end_.D = start_.D + ((1.0 - aS - bS) * S + (1.0 - aC - bC) * C);
-    if (!std::isfinite(end_.S + end_.C + end_.D)) return false;
+    const double S = w_.Start.S;
+    const double C = w_.Start.C;
+    w_.End.S = aS * S + aC * C;
+    w_.End.C = bS * S + bC * C;
+    w_.End.D = w_.Start.D + ((1.0 - aS - bS) * S + (1.0 - aC - bC) * C);
+    if (!std::isfinite(w_.End.S + w_.End.C + w_.End.D)) return false;
     const double leaveS = 1.0 - aS - bS;
     const double leaveC = 1.0 - aC - bC;
     active_.ForEach([&](int k) {
-      const double dS = At(start_.dS, k);
-      const double dC = At(start_.dC, k);
-      At(end_.dS, k) = aS * dS + aC * dC;
-      At(end_.dC, k) = bS * dS + bC * dC;
-      At(end_.dD, k) = At(start_.dD, k) + leaveS * dS + leaveC * dC;
+      const double dS = At(w_.Start.dS, k);
+      const double dC = At(w_.Start.dC, k);
+      At(w_.End.dS, k) = aS * dS + aC * dC;
+      At(w_.End.dC, k) = bS * dS + bC * dC;
+      At(w_.End.dD, k) = At(w_.Start.dD, k) + leaveS * dS + leaveC * dC;
     });
     // The year's own hazards move its map.
     for (int z = 0; z < 3; ++z) {
@@ -214,39 +239,40 @@ class SlopePass {
         if (index < 0) continue;
         const double dh =
             h[static_cast<std::size_t>(z)] * slope->Weight[static_cast<std::size_t>(t)];
-        At(end_.dS, index) += toS * dh;
-        At(end_.dC, index) += toC * dh;
-        At(end_.dD, index) -= (toS + toC) * dh;
+        At(w_.End.dS, index) += toS * dh;
+        At(w_.End.dC, index) += toC * dh;
+        At(w_.End.dD, index) -= (toS + toC) * dh;
       }
     }
     return true;
   }
 
-  // The outputs of age a from the cohort at a (start_) and a + 1 (end_), as the model derives
+  // The outputs of age a from the cohort at a (Start) and a + 1 (End), as the model derives
   // them: prevalence, mortality and the incidence in the whole population.
   bool Derive(int a) {
-    const double S = start_.S;
-    const double C = start_.C;
-    const double sum = S + C + end_.S + end_.C;
+    const double S = w_.Start.S;
+    const double C = w_.Start.C;
+    const double sum = S + C + w_.End.S + w_.End.C;
     if (!(sum != 0.0) || !std::isfinite(sum)) return false;
     const double i = Hazard(0, a);
-    const double prevalence = (start_.C + end_.C) / sum;
-    const double mortality = 2.0 * (end_.D - start_.D) / sum;
-    const double popRate = i * (S + end_.S) / sum;
-    mortality_[static_cast<std::size_t>(a)] = mortality;
+    const double prevalence = (w_.Start.C + w_.End.C) / sum;
+    const double mortality = 2.0 * (w_.End.D - w_.Start.D) / sum;
+    const double popRate = i * (S + w_.End.S) / sum;
+    w_.Mortality[static_cast<std::size_t>(a)] = mortality;
     double* dPrevalence = Column(kPrevalence, a);
     double* dMortality = Column(kMortality, a);
     double* dPopRate = p_.IncidenceIsHazard ? nullptr : Column(kIncidence, a);
     active_.ForEach([&](int k) {
-      const double dSum = At(start_.dS, k) + At(start_.dC, k) + At(end_.dS, k) + At(end_.dC, k);
+      const double dSum =
+          At(w_.Start.dS, k) + At(w_.Start.dC, k) + At(w_.End.dS, k) + At(w_.End.dC, k);
       if (dPrevalence != nullptr) {
-        dPrevalence[k] = (At(start_.dC, k) + At(end_.dC, k) - prevalence * dSum) / sum;
+        dPrevalence[k] = (At(w_.Start.dC, k) + At(w_.End.dC, k) - prevalence * dSum) / sum;
       }
       if (dMortality != nullptr) {
-        dMortality[k] = (2.0 * (At(end_.dD, k) - At(start_.dD, k)) - mortality * dSum) / sum;
+        dMortality[k] = (2.0 * (At(w_.End.dD, k) - At(w_.Start.dD, k)) - mortality * dSum) / sum;
       }
       if (dPopRate != nullptr) {
-        dPopRate[k] = (i * (At(start_.dS, k) + At(end_.dS, k)) - popRate * dSum) / sum;
+        dPopRate[k] = (i * (At(w_.Start.dS, k) + At(w_.End.dS, k)) - popRate * dSum) / sum;
       }
     });
     if (dPopRate != nullptr) {
@@ -290,19 +316,23 @@ class SlopePass {
   bool Duration() {
     const int top = p_.MaxAge;
     const int ages = top + 1;
-    std::vector<double> g(static_cast<std::size_t>(ages));
+    std::vector<double>& g = w_.Exit;
+    g.assign(static_cast<std::size_t>(ages), 0.0);
     for (int k = 0; k <= top; ++k) {
       g[static_cast<std::size_t>(k)] = Hazard(1, k) + Hazard(2, k) +
                                        ((*p_.AllCauseMortality)[static_cast<std::size_t>(k)] -
-                                        mortality_[static_cast<std::size_t>(k)]);
+                                        w_.Mortality[static_cast<std::size_t>(k)]);
     }
     const double gTop = g[static_cast<std::size_t>(top)];
     const double rest = gTop == 0.0 ? 1000.0 : 1.0 / gTop;
     const double restSlope = gTop == 0.0 ? 0.0 : -1.0 / (gTop * gTop);
     // Q(k) and its own slope L(k) in g_k (later years held).
-    std::vector<double> q(static_cast<std::size_t>(ages) + 1, 0.0);
-    std::vector<double> own(static_cast<std::size_t>(ages), 0.0);
-    std::vector<double> stay(static_cast<std::size_t>(ages), 1.0);
+    std::vector<double>& q = w_.Q;
+    std::vector<double>& own = w_.Own;
+    std::vector<double>& stay = w_.Stay;
+    q.assign(static_cast<std::size_t>(ages) + 1, 0.0);
+    own.assign(static_cast<std::size_t>(ages), 0.0);
+    stay.assign(static_cast<std::size_t>(ages), 1.0);
     q[static_cast<std::size_t>(top)] = rest;
     own[static_cast<std::size_t>(top)] = restSlope;
     for (int k = top - 1; k >= 1; --k) {
@@ -313,8 +343,10 @@ class SlopePass {
       own[at] = timeSlope - stay[at] * q[at + 1];
     }
     // A(j, k): the slope of D_j in g_k; onset(j): its slope in the incidence of age j.
-    Eigen::MatrixXd inG = Eigen::MatrixXd::Zero(ages, ages);
-    Eigen::VectorXd inIncidence = Eigen::VectorXd::Zero(ages);
+    Eigen::MatrixXd& inG = w_.InExit;
+    Eigen::VectorXd& inIncidence = w_.InIncidence;
+    inG.setZero(ages, ages);
+    inIncidence.setZero(ages);
     for (int j = 0; j <= top; ++j) {
       const double iota = Hazard(0, j);
       if (iota <= 0.0 || std::exp(-iota) == 1.0) continue;
@@ -335,8 +367,8 @@ class SlopePass {
       }
     }
     // The slopes of g: remission + case fatality - mortality.
-    const Eigen::MatrixXd gSlopes =
-        slopes_[kRemission] + slopes_[kCaseFatality] - slopes_[kMortality];
+    Eigen::MatrixXd& gSlopes = w_.ExitSlopes;
+    gSlopes = slopes_[kRemission] + slopes_[kCaseFatality] - slopes_[kMortality];
     Eigen::MatrixXd& duration = slopes_[kDuration];
     duration.noalias() = gSlopes * inG.transpose();
     for (int j = 0; j <= top; ++j) {
@@ -356,24 +388,23 @@ class SlopePass {
   const SlopeProblem& p_;
   int count_;
   OutputSlopeMatrices& slopes_;
-  Cohort start_;
-  Cohort end_;
+  SlopeWork& w_;
   ActiveParameters active_;
   std::array<bool, kVariableCount> wanted_{};
-  std::vector<double> mortality_;
-  std::array<std::vector<double>, 3> factors_;  // by hazard, calendar years TrendStart ... 0
 };
 
 }  // namespace
 
-bool OutputSlopes(const SlopeProblem& problem, OutputSlopeMatrices& slopes) {
+bool OutputSlopes(const SlopeProblem& problem, OutputSlopeMatrices& slopes,
+                  SlopeWorkspace* workspace) {
   if (problem.MaxAge < 0 || problem.MaxAge > kHighestPossibleAge || problem.ParameterCount < 0 ||
       problem.AllCauseMortality == nullptr ||
       std::any_of(problem.Hazards.begin(), problem.Hazards.end(),
                   [](const Series* s) { return s == nullptr; })) {
     return false;
   }
-  SlopePass pass(problem, slopes);
+  SlopeWorkspace local;
+  SlopePass pass(problem, slopes, workspace != nullptr ? workspace->Work() : local.Work());
   return pass.Run();
 }
 

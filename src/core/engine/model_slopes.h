@@ -10,6 +10,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include <Eigen/Core>
@@ -59,6 +60,23 @@ struct SlopeProblem {
 // with WithDuration (zero otherwise). The matrices are reused when they have the size already.
 // False when the model meets a value that is not finite.
 using OutputSlopeMatrices = std::array<Eigen::MatrixXd, kVariableCount>;
-bool OutputSlopes(const SlopeProblem& problem, OutputSlopeMatrices& slopes);
+
+// The working space of OutputSlopes, kept by a caller that runs it often (a fit evaluates it at
+// every step), so that a run takes no memory anew.
+struct SlopeWork;
+class SlopeWorkspace {
+ public:
+  SlopeWorkspace();
+  ~SlopeWorkspace();
+  SlopeWorkspace(const SlopeWorkspace&) = delete;
+  SlopeWorkspace& operator=(const SlopeWorkspace&) = delete;
+  SlopeWork& Work() { return *work_; }
+
+ private:
+  std::unique_ptr<SlopeWork> work_;
+};
+
+bool OutputSlopes(const SlopeProblem& problem, OutputSlopeMatrices& slopes,
+                  SlopeWorkspace* workspace = nullptr);
 
 }  // namespace kavrel
