@@ -19,6 +19,7 @@
 #include "core/store/data_kavrel.h"
 #include "core/store/database.h"
 #include "core/store/datasets.h"
+#include "core/store/input_precision_store.h"
 #include "core/store/layout.h"
 
 namespace kavrel::install {
@@ -179,7 +180,7 @@ std::vector<Database::RowValue> SeriesRow(std::vector<Database::RowValue> head,
 
 void WriteDisease(Database& db, const ExampleDisease& example, int id,
                   const std::array<Series, kSexCount>& mortality,
-                  const std::array<Series, kSexCount>& population) {
+                  const std::array<Series, kSexCount>& population, bool counts = false) {
   MessagesLog log;
   const ModelEnvironment env{kMaxAge, mortality, log};
   Tdisease disease(example.name);
@@ -214,14 +215,37 @@ void WriteDisease(Database& db, const ExampleDisease& example, int id,
       // mortality, the new cases for a duration, everybody for the rest).
       const bool hazard = !(v == kIncidence && example.incidencePopRate);
       const Series& incidence = hazard ? model.Model[kIncidence][s] : values;
+      std::vector<PrecisionRow> precision;
       for (const Group& g : FiveYearGroups()) {
-        const double value =
-            Published(GroupFigure(v, values, model.Model[kPrevalence][s], incidence, hazard, g.lage,
-                                  g.hage, kMaxAge, &population[s]));
+        double value = Published(GroupFigure(v, values, model.Model[kPrevalence][s], incidence,
+                                             hazard, g.lage, g.hage, kMaxAge, &population[s]));
+        // With counts, as a register gives them: the events among the person-years at risk
+        // (a rate) or the cases among the persons (a prevalence); a duration and an RR
+        // mortality, which are no counts, with a 95 % interval of a fifth either side.
+        if (counts && value > 0.0) {
+          PrecisionRow row{g.lage, g.hage, {}};
+          if (v == kDuration || v == kRRMortality) {
+            row.Precision = {InputPrecision::Kind::kInterval, 0.0, 0.0, value / 1.2, value * 1.2};
+          } else {
+            double persons = 0.0;
+            for (int a = g.lage; a < g.hage && a <= kMaxAge; ++a) {
+              persons += population[s][a] *
+                         RiskShare(v, model.Model[kPrevalence][s][a], incidence[a], hazard);
+            }
+            persons = std::round(persons);
+            if (persons >= 1.0) {
+              row.Precision = {InputPrecision::Kind::kCount, std::round(value * persons), persons,
+                               0.0, 0.0};
+              value = row.Precision.Count / persons;
+            }
+          }
+          if (row.Precision.Known()) precision.push_back(row);
+        }
         auto row = head;
         row.insert(row.end(), {std::int64_t{g.lage}, std::int64_t{g.hage}, value});
         db.InsertRow(InputTable(v), row);
       }
+      if (!precision.empty()) WriteInputPrecision(db, id, v, s, precision);
       flags.append(", ").append(kInputFlagColumns[static_cast<size_t>(s)][v]).append("=?");
       flagValues.emplace_back(std::int64_t{1});
       if (example.adjustedInputs) {
@@ -272,7 +296,7 @@ struct DatasetVariation {
 // Writes a data set file of the example's layout: mortality, population and the diseases.
 void WriteDatasetFile(TDataKavrel& module, const std::string& file,
                       const std::vector<ExampleDisease>& diseases,
-                      const DatasetVariation& variation) {
+                      const DatasetVariation& variation, bool counts = false) {
   module.OpenDataset(file);
   Database& db = module.Dataset();
   {
@@ -303,7 +327,9 @@ void WriteDatasetFile(TDataKavrel& module, const std::string& file,
     db.Exec(kCreateCalculationOptions);
     db.Exec(CreateIndexStatement("CalculationOptions", "InputID"));
     int id = 0;
-    for (const auto& disease : diseases) WriteDisease(db, disease, ++id, mortality, population);
+    for (const auto& disease : diseases) {
+      WriteDisease(db, disease, ++id, mortality, population, counts);
+    }
     transaction.Commit();
   }
   module.CloseDataset();
@@ -373,7 +399,7 @@ void BuildExampleData(const std::string& programDir, const std::string& dataDir)
 }
 
 std::vector<std::string> BuildStudy(const std::string& programDir, const std::string& dir,
-                                    int datasets, int diseases, unsigned seed) {
+                                    int datasets, int diseases, unsigned seed, bool counts) {
   if (datasets < 1 || diseases < 1) {
     throw std::invalid_argument("A study needs at least one data set and one disease");
   }
@@ -398,7 +424,7 @@ std::vector<std::string> BuildStudy(const std::string& programDir, const std::st
     variation.persons = std::round(std::exp(Uniform(random, std::log(2.0e5), std::log(5.0e7))));
     std::vector<ExampleDisease> list;
     for (int k = 0; k < diseases; ++k) list.push_back(StudyDisease(kinds, k, random));
-    WriteDatasetFile(module, file, list, variation);
+    WriteDatasetFile(module, file, list, variation, counts);
     files.push_back(file);
   }
   return files;

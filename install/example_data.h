@@ -23,8 +23,11 @@ void BuildExampleData(const std::string& programDir, const std::string& dataDir)
 // diseases each, made from the templates in programDir/Templates. Each data set has its own
 // mortality level and population size; its diseases are the example's five kinds in turn, each
 // with its levels and age slopes varied, with inputs of every kind the example has. The same
-// seed gives the same files. Returns the files written; existing ones are replaced.
+// seed gives the same files. With counts, every input group carries its precision (a count among
+// its persons or person-years at risk, or for a duration and an RR mortality a 95 % interval).
+// Returns the files written; existing ones are replaced.
 std::vector<std::string> BuildStudy(const std::string& programDir, const std::string& dir,
-                                    int datasets, int diseases, unsigned seed = 1);
+                                    int datasets, int diseases, unsigned seed = 1,
+                                    bool counts = false);
 
 }  // namespace kavrel::install

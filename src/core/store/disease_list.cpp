@@ -38,6 +38,21 @@ std::optional<std::string> SimilarDiseaseName(Database& dataset, const std::stri
   return std::nullopt;
 }
 
+namespace {
+
+// The rows of a table the data set gets only when something is first saved in it: nothing when it
+// is absent or holds none of the disease's rows, so that another disease's save that creates the
+// table leaves this disease's fingerprint as it was.
+void AppendOptionalRows(Database& dataset, const std::string& table, const std::string& select,
+                        const std::vector<Database::RowValue>& values, std::string& text) {
+  if (!dataset.HasTable(table)) return;
+  std::string rows;
+  AppendRowsText(dataset, select, values, rows);
+  if (rows != "|") text += rows;
+}
+
+}  // namespace
+
 std::string InputsFingerprint(Database& dataset, long long inputId) {
   std::string fingerprint;
   for (int v = 0; v < kVariableCount; ++v) {
@@ -50,19 +65,14 @@ std::string InputsFingerprint(Database& dataset, long long inputId) {
       fingerprint += ';';
     }
   }
-  // The precision of the groups is part of the inputs.
-  if (dataset.HasTable(kInputPrecisionTable)) {
-    QueryResult rows =
-        dataset.Query(std::string("select Variable, Sex, Lage, Hage, Kind, Count, "
-                                  "Denominator, Lower, Upper from ") +
-                          kInputPrecisionTable + " where InputId=? order by Variable, Sex, Lage",
-                      {std::int64_t{inputId}});
-    fingerprint += "precision:";
-    for (rows.First(); !rows.Eof(); rows.Next()) {
-      for (int f = 0; f < 9; ++f) fingerprint += rows.AsText(f) + ',';
-      fingerprint += ';';
-    }
-  }
+  // The precision of the groups is part of the inputs (where the disease has some).
+  std::string precision;
+  AppendOptionalRows(dataset, kInputPrecisionTable,
+                     std::string("select Variable, Sex, Lage, Hage, Kind, Count, Denominator, "
+                                 "Lower, Upper from ") +
+                         kInputPrecisionTable + " where InputId=? order by Variable, Sex, Lage",
+                     {std::int64_t{inputId}}, precision);
+  if (!precision.empty()) fingerprint += "precision:" + precision;
   return fingerprint;
 }
 
@@ -80,14 +90,12 @@ std::string WorkFingerprint(Database& dataset, long long inputId, int sex, Store
       for (int v = 0; v < kVariableCount; ++v) {
         AppendRowsText(dataset, "select * from " + IntermTable(v) + ofSex, id, text);
       }
-      if (dataset.HasTable("Trends"))
-        AppendRowsText(dataset, "select * from Trends" + ofSex, id, text);
+      AppendOptionalRows(dataset, "Trends", "select * from Trends" + ofSex, id, text);
       break;
     }
     case StoredWork::kOptions:
-      if (dataset.HasTable("CalculationOptions")) {
-        AppendRowsText(dataset, "select * from CalculationOptions" + ofSex, id, text);
-      }
+      AppendOptionalRows(dataset, "CalculationOptions", "select * from CalculationOptions" + ofSex,
+                         id, text);
       break;
     case StoredWork::kResult:
       AppendRowsText(dataset,
@@ -97,10 +105,8 @@ std::string WorkFingerprint(Database& dataset, long long inputId, int sex, Store
       for (int v = 0; v < kVariableCount; ++v) {
         AppendRowsText(dataset, "select * from " + OutputTable(v) + ofSex, id, text);
       }
-      if (dataset.HasTable(kOutputIntervalsTable)) {
-        AppendRowsText(dataset, std::string("select * from ") + kOutputIntervalsTable + ofSex, id,
-                       text);
-      }
+      AppendOptionalRows(dataset, kOutputIntervalsTable,
+                         std::string("select * from ") + kOutputIntervalsTable + ofSex, id, text);
       break;
   }
   return text;

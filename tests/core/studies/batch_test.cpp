@@ -129,6 +129,25 @@ TEST_F(BatchTest, SavesEveryDiseaseAndSexAndGoesOnPastAFailure) {
   EXPECT_NE(csv.find(",Ischaemic heart disease 1,Males,failed,"), std::string::npos);
 }
 
+// Inputs with their counts fitted over all ages: the first result saved with intervals makes the
+// data set's table of intervals, which must not make the results of the diseases read before it
+// look changed by another program (each would be refused as written over).
+TEST_F(BatchTest, TheFirstIntervalsSavedLeaveTheOtherDiseasesSavable) {
+  const std::vector<std::string> counted =
+      install::BuildStudy(dir.File("bin"), dir.File("counted"), 1, 5, 1, true);
+  BatchRequest request = Request(1);
+  request.Datasets = counted;
+  request.Save = true;
+  request.Options = {"FitMethod=1"};
+  const std::vector<BatchRow> rows = RunBatch(request, quiet);
+  ASSERT_EQ(rows.size(), 10u);
+  for (const BatchRow& row : rows) {
+    EXPECT_EQ(row.Status, BatchStatus::kSaved) << row.Disease << ": " << row.Message;
+  }
+  // The fitted ones with their limits.
+  EXPECT_GT(Count(counted[0], "select count(distinct InputId) from OutputIntervals"), 1);
+}
+
 TEST_F(BatchTest, TheNumberOfThreadsChangesNothing) {
   const std::string copy = dir.File("copy.mdb");
   std::filesystem::copy_file(files[0], copy);
