@@ -704,16 +704,23 @@ class RestrictedLikelihood {
       std::fill(mu.begin(), mu.end(), shared);
     }
     for (int sweep = 0; each && sweep < (first ? 3 : 1); ++sweep) {
+      // A sweep that moves no smoothness by more than 1 % has found where the score is flat.
+      bool moved = false;
       for (int k = 0; k < hazards; ++k) {
         if (!Prepare(mu, variance, k)) return false;
+        const double before = mu[static_cast<std::size_t>(k)];
         mu[static_cast<std::size_t>(k)] = BestMu(profiled, variance, k, 8.0, score);
+        moved = moved || std::fabs(std::log(mu[static_cast<std::size_t>(k)] / before)) > 0.01;
       }
       if (alternate) {
         std::vector<double> lambda(mu.size());
         for (std::size_t k = 0; k < mu.size(); ++k) lambda[k] = mu[k] / variance;
+        const double before = variance;
         variance = BestVariance(lambda);
         for (std::size_t k = 0; k < mu.size(); ++k) mu[k] = lambda[k] * variance;
+        moved = moved || std::fabs(std::log(variance / before)) > 0.01;
       }
+      if (!moved) break;
     }
     if (!std::isfinite(score)) return false;
     if (profiled) {
@@ -1474,8 +1481,11 @@ double AutomaticSmoothness(AllAgesSolve& solve, Tfitter& fit, const std::vector<
   }
   solverOptions = finalOptions;
   // Plain figures are known to their rounding at best: a change of a hundred-thousandth in the
-  // cost is below anything they can tell.
-  if (plain) solverOptions.function_tolerance = 1e-5;
+  // cost, or in a log-hazard, is below anything they can tell.
+  if (plain) {
+    solverOptions.function_tolerance = 1e-5;
+    solverOptions.parameter_tolerance = 1e-5;
+  }
   ceres::Solve(solverOptions, &problem, &summary);
   // One figure for the report: the geometric mean of the hazards' smoothness.
   double logSum = 0.0;
