@@ -123,15 +123,20 @@ inline bool Tbasicequations::DeriveYear(int a, const Year& year) {
   const double rrMortality = quotients[1] + 1.0;
   const double prevalence = ((C + C1) / 2.0) * perAlive;
   // Mean time to leaving the diseased state at the hazards of this age: the duration a duration
-  // input is fitted against. Every final duration comes from CalculateDuration.
-  const double exitHazard = r + f + std::max(0.0, allCause - mortality);
-  const double duration = exitHazard > 0.0 ? 1.0 / exitHazard : 0.0;
+  // input is fitted against, when one is (StepDuration). Every final duration comes from
+  // CalculateDuration.
+  double duration = 0.0;
+  if (stepDuration_) {
+    const double exitHazard = r + f + std::max(0.0, allCause - mortality);
+    duration = exitHazard > 0.0 ? 1.0 / exitHazard : 0.0;
+  }
   const double popRate = i * ((S + S1) / 2.0) * perAlive;
 
   auto& mortalityOut = m[kMortality][s][a];
   auto& rrOut = m[kRRMortality][s][a];
   auto& prevalenceOut = m[kPrevalence][s][a];
-  auto& durationOut = m[kDuration][s][a];
+  double unused = 0.0;
+  double& durationOut = stepDuration_ ? m[kDuration][s][a] : unused;
   auto& popRateOut = popRateIncidence_[a];
   if (std::isfinite(mortality + rrMortality + prevalence + duration + popRate)) [[likely]] {
     DiseaseMortality[a] = mortality;

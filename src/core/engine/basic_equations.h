@@ -36,6 +36,11 @@ class Tbasicequations {
     Reset(birthPrevalence);
   }
 
+  // Whether each step writes the duration at the hazards of its age (the mean time to leaving the
+  // diseased state) into the model's duration: what a duration input is fitted against age group
+  // by age group. Off, the step leaves the duration alone (CalculateDuration gives it).
+  void StepDuration(bool on) { stepDuration_ = on; }
+
   // l = i + r + f at age a (hazards times the trend factors in force).
   double SumHazard(int a) const;
   // q = sqrt((i + r + f)^2 - 4if), 0 when the radicand is negative.
@@ -69,6 +74,7 @@ class Tbasicequations {
   double IncidenceFactor_ = 1.0;
   double RemissionFactor_ = 1.0;
   double CaseFatalityFactor_ = 1.0;
+  bool stepDuration_ = false;
 
   PerVariableAndSex<Series>& model_;
   Series& popRateIncidence_;

@@ -145,6 +145,8 @@ Tfitter::~Tfitter() = default;
 
 void Tfitter::PrepareModel() {
   equations_ = MakeEquations(problem_, env_, Model, PopRate, BirthPrevalence);
+  // The fit per age group compares a duration input with each age's own duration.
+  equations_->StepDuration(Available[kDuration][problem_.Sex]);
 }
 
 void Tfitter::Step(int a) { equations_->Step(a); }

@@ -151,6 +151,7 @@ TEST(BasicEquationsTest, DerivedVariablesOfACohortBornDiseased) {
   fx.SetHazards(0.0, 0.0, f);
   Tbasicequations eq(fx.disease.ModelSeries, fx.disease.PopRateIncidence, fx.sex, fx.allCause,
                      fx.log, 1.0);
+  eq.StepDuration(true);
   eq.Step(0);
   const auto& m = fx.disease.ModelSeries;
   const double mortality = 2.0 * std::tanh(f / 2.0);
