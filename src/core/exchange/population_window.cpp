@@ -43,8 +43,7 @@ std::string PopulationWindow::Shown(double value) const {
 
 std::string PopulationWindow::StoredStamp() {
   std::string stamp;
-  AppendRowsText(env_.Data.Dataset(), "select * from " + TableName() + " order by rowid", {},
-                 stamp);
+  env_.Data.Dataset().AppendStamp("select * from " + TableName() + " order by rowid", {}, stamp);
   return stamp;
 }
 

@@ -385,7 +385,8 @@ void Database::FinalizePrepared() {
   prepared_.clear();
 }
 
-void Database::Run(const std::string& statement, const std::vector<RowValue>& values) {
+sqlite3_stmt* Database::Prepared(const std::string& statement,
+                                 const std::vector<RowValue>& values) {
   sqlite3_stmt*& prepared = prepared_[statement];
   if (prepared == nullptr &&
       sqlite3_prepare_v2(handle_, statement.c_str(), -1, &prepared, nullptr) != SQLITE_OK) {
@@ -396,6 +397,11 @@ void Database::Run(const std::string& statement, const std::vector<RowValue>& va
   sqlite3_reset(running);
   sqlite3_clear_bindings(running);
   Bind(running, values);
+  return running;
+}
+
+void Database::Run(const std::string& statement, const std::vector<RowValue>& values) {
+  sqlite3_stmt* const running = Prepared(statement, values);
   const int rc = sqlite3_step(running);
   if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
     const std::string message = sqlite3_errmsg(handle_);
@@ -427,13 +433,57 @@ void Database::Exec(std::string_view statement, const std::vector<RowValue>& val
   Run(RewriteStatement(statement), values);
 }
 
+namespace {
+
+// Leaves a kept statement reset however its run ends: a statement left running would hold the
+// file's read lock.
+struct ResetAfter {
+  sqlite3_stmt* statement;
+  ~ResetAfter() { sqlite3_reset(statement); }
+};
+
+}  // namespace
+
 QueryResult Database::Query(std::string_view statement, const std::vector<RowValue>& values) {
   const std::string sql = RewriteStatement(statement);
-  sqlite3_stmt* raw = nullptr;
-  if (sqlite3_prepare_v2(handle_, sql.c_str(), -1, &raw, nullptr) != SQLITE_OK) Fail(sql);
-  std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> stmt(raw, &sqlite3_finalize);
-  Bind(raw, values);
+  sqlite3_stmt* const raw = Prepared(sql, values);
+  const ResetAfter reset{raw};
   return Collect(raw, sql);
+}
+
+void Database::AppendStamp(std::string_view statement, const std::vector<RowValue>& values,
+                           std::string& stamp) {
+  const std::string sql = RewriteStatement(statement);
+  sqlite3_stmt* const raw = Prepared(sql, values);
+  const ResetAfter reset{raw};
+  const auto bytes = [&stamp](const void* data, std::size_t size) {
+    stamp.append(static_cast<const char*>(data), size);
+  };
+  int rc = sqlite3_step(raw);
+  const int columns = sqlite3_column_count(raw);  // after the step, as in Collect
+  for (; rc == SQLITE_ROW; rc = sqlite3_step(raw)) {
+    for (int c = 0; c < columns; ++c) {
+      // Each value as its kind and its bytes: the same stored values give the same stamp, and
+      // any change of a value or of its kind another.
+      const int kind = sqlite3_column_type(raw, c);
+      stamp.push_back(static_cast<char>('0' + kind));
+      if (kind == SQLITE_INTEGER) {
+        const sqlite3_int64 whole = sqlite3_column_int64(raw, c);
+        bytes(&whole, sizeof whole);
+      } else if (kind == SQLITE_FLOAT) {
+        const double real = sqlite3_column_double(raw, c);
+        bytes(&real, sizeof real);
+      } else if (kind != SQLITE_NULL) {
+        const void* data = sqlite3_column_blob(raw, c);
+        const auto size = static_cast<std::uint32_t>(sqlite3_column_bytes(raw, c));
+        bytes(&size, sizeof size);
+        if (size > 0) bytes(data, size);
+      }
+    }
+    stamp.push_back(';');
+  }
+  if (rc != SQLITE_DONE) Fail(sql);
+  stamp.push_back('|');
 }
 
 void Database::InsertRow(std::string_view table, const std::vector<RowValue>& values) {
@@ -554,13 +604,15 @@ QueryResult Database::Query(std::string_view statement) {
 
 QueryResult Database::Collect(sqlite3_stmt* raw, const std::string& sql) {
   QueryResult result;
+  // The columns are read after the first step: a kept statement is compiled anew there when the
+  // table changed since (a "select *" then has the table's new columns).
+  int rc = sqlite3_step(raw);
   const int columns = sqlite3_column_count(raw);
   for (int c = 0; c < columns; ++c) {
     result.names_.emplace_back(sqlite3_column_name(raw, c));
     result.logical_.push_back(IsLogicalType(sqlite3_column_decltype(raw, c)));
   }
-  int rc;
-  while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
+  for (; rc == SQLITE_ROW; rc = sqlite3_step(raw)) {
     std::vector<QueryResult::Value> row;
     row.reserve(static_cast<std::size_t>(columns));
     for (int c = 0; c < columns; ++c) {
@@ -693,16 +745,6 @@ Database::Transaction::~Transaction() {
 void Database::Transaction::Commit() {
   db_->Run(db_->depth_ == 1 ? std::string("commit") : "release " + name_, {});
   done_ = true;
-}
-
-void AppendRowsText(Database& db, const std::string& select,
-                    const std::vector<Database::RowValue>& values, std::string& text) {
-  QueryResult rows = db.Query(select, values);
-  for (rows.First(); !rows.Eof(); rows.Next()) {
-    for (int f = 0; f < rows.FieldCount(); ++f) text.append(rows.AsText(f)).push_back(',');
-    text.push_back(';');
-  }
-  text.push_back('|');
 }
 
 }  // namespace kavrel

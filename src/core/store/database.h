@@ -150,6 +150,10 @@ class Database {
   // them: a name, a number or any other value never becomes part of a statement's text.
   void Exec(std::string_view statement, const std::vector<RowValue>& values);
   QueryResult Query(std::string_view statement, const std::vector<RowValue>& values);
+  // Every column of every row the statement selects, appended to `stamp` (bytes, not for
+  // reading): what a part of the file held when it was read, to compare with a later reading.
+  void AppendStamp(std::string_view statement, const std::vector<RowValue>& values,
+                   std::string& stamp);
   // "insert into TABLE values (?, ?, ...)" through Run: one row of the given values.
   void InsertRow(std::string_view table, const std::vector<RowValue>& values);
   // Exact-case test of a table name, as the upgrade step needs it.
@@ -194,6 +198,9 @@ class Database {
  private:
   // Binds values to the statement's placeholders 1, 2, ... (see Run).
   static void Bind(sqlite3_stmt* statement, const std::vector<RowValue>& values);
+  // The statement prepared once per connection and kept (by its text), reset, with the values
+  // bound.
+  sqlite3_stmt* Prepared(const std::string& statement, const std::vector<RowValue>& values);
   // The rows of a prepared statement, run to its end (sql names it in a failure).
   QueryResult Collect(sqlite3_stmt* statement, const std::string& sql);
   Database(sqlite3* handle, std::string path) : handle_(handle), path_(std::move(path)) {}
@@ -215,13 +222,8 @@ class Database {
   int busyMilliseconds_ = kBusyTimeoutMilliseconds;
   bool readOnly_ = false;
   int depth_ = 0;  // open transactions, outermost first
-  // Run's prepared statements by their text.
+  // The prepared statements by their text.
   std::unordered_map<std::string, sqlite3_stmt*> prepared_;
 };
-
-// Every column of every row the statement selects, appended to `text` as text: what a part of a
-// file held when it was read, to compare with a later reading.
-void AppendRowsText(Database& db, const std::string& select,
-                    const std::vector<Database::RowValue>& values, std::string& text);
 
 }  // namespace kavrel

@@ -47,7 +47,7 @@ void AppendOptionalRows(Database& dataset, const std::string& table, const std::
                         const std::vector<Database::RowValue>& values, std::string& text) {
   if (!dataset.HasTable(table)) return;
   std::string rows;
-  AppendRowsText(dataset, select, values, rows);
+  dataset.AppendStamp(select, values, rows);
   if (rows != "|") text += rows;
 }
 
@@ -56,14 +56,9 @@ void AppendOptionalRows(Database& dataset, const std::string& table, const std::
 std::string InputsFingerprint(Database& dataset, long long inputId) {
   std::string fingerprint;
   for (int v = 0; v < kVariableCount; ++v) {
-    QueryResult rows = dataset.Query("select Sex, Lage, Hage, Waarde from " + InputTable(v) +
-                                         " where InputId=? order by Sex, Lage, Hage",
-                                     {std::int64_t{inputId}});
-    fingerprint += std::to_string(v) + ':';
-    for (rows.First(); !rows.Eof(); rows.Next()) {
-      for (int f = 0; f < 4; ++f) fingerprint += rows.AsText(f) + ',';
-      fingerprint += ';';
-    }
+    dataset.AppendStamp("select Sex, Lage, Hage, Waarde from " + InputTable(v) +
+                            " where InputId=? order by Sex, Lage, Hage",
+                        {std::int64_t{inputId}}, fingerprint);
   }
   // The precision of the groups is part of the inputs (where the disease has some).
   std::string precision;
@@ -86,9 +81,9 @@ std::string WorkFingerprint(Database& dataset, long long inputId, int sex, Store
       for (auto column : kProcessedFlagColumns.at(static_cast<std::size_t>(sex))) {
         flags.append(", ").append(column);
       }
-      AppendRowsText(dataset, flags + " from InputDiseases where InputId=?", id, text);
+      dataset.AppendStamp(flags + " from InputDiseases where InputId=?", id, text);
       for (int v = 0; v < kVariableCount; ++v) {
-        AppendRowsText(dataset, "select * from " + IntermTable(v) + ofSex, id, text);
+        dataset.AppendStamp("select * from " + IntermTable(v) + ofSex, id, text);
       }
       AppendOptionalRows(dataset, "Trends", "select * from Trends" + ofSex, id, text);
       break;
@@ -98,12 +93,12 @@ std::string WorkFingerprint(Database& dataset, long long inputId, int sex, Store
                          id, text);
       break;
     case StoredWork::kResult:
-      AppendRowsText(dataset,
-                     "select " + std::string(kOutputFlagColumns.at(static_cast<std::size_t>(sex))) +
-                         " from InputDiseases where InputId=?",
-                     id, text);
+      dataset.AppendStamp("select " +
+                              std::string(kOutputFlagColumns.at(static_cast<std::size_t>(sex))) +
+                              " from InputDiseases where InputId=?",
+                          id, text);
       for (int v = 0; v < kVariableCount; ++v) {
-        AppendRowsText(dataset, "select * from " + OutputTable(v) + ofSex, id, text);
+        dataset.AppendStamp("select * from " + OutputTable(v) + ofSex, id, text);
       }
       AppendOptionalRows(dataset, kOutputIntervalsTable,
                          std::string("select * from ") + kOutputIntervalsTable + ofSex, id, text);
