@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
                 << ": the inputs are drawn as entered.\n";
       original = true;
     }
-    for (PlotLine& line : InspectionGraphLines(*disease, sex, ViewOptionsState{}, original)) {
+    for (PlotLine& line : InspectionGraphLines(*disease, sex, ViewSettings{}, original)) {
       if (Wanted(line, variables, options.lines)) lines.push_back(line);
     }
     if (lines.empty()) {

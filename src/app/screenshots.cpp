@@ -15,12 +15,12 @@
 #include <unistd.h>
 
 #include "core/agesched/age_groups.h"
-#include "core/analysis/analysis_window.h"
 #include "core/analysis/random.h"
 #include "core/base/messages_log.h"
 #include "core/engine/disease.h"
 #include "core/engine/disease_store.h"
 #include "core/results/inspection.h"
+#include "core/shell/analysis_window.h"
 #include "core/shell/processing_window.h"
 #include "core/store/data_kavrel.h"
 #include "example_data.h"

@@ -340,7 +340,7 @@ class ProcessFormTest final : public QObject {
   void resultTableOptionsStoreAndPrint() {
     const Installation& installation = example_->installation;
     std::vector<TableRequest> requests;
-    ViewOptionsState view;
+    ViewSettings view;
     view.HazardsOutput = true;
     TTableForm table(
         "Males, Disease: Asthma",

@@ -56,7 +56,7 @@ std::vector<std::string> SensitivityOutputItems(const Tsenssum& results) {
 
 std::vector<PlotLine> UncertaintyPlotLines(int variable, const Tdisease& disease, int sex,
                                            const Tuncertsummary& summary,
-                                           const ViewOptionsState& view) {
+                                           const ViewSettings& view) {
   return UncertaintyInputPlotLines(variable, disease.OutputSeries[variable][sex], summary, view);
 }
 
@@ -66,7 +66,7 @@ std::string UncertaintyInputGraphTitle(int variable) {
 
 std::vector<PlotLine> UncertaintyInputPlotLines(int variable, const Series& central,
                                                 const Tuncertsummary& summary,
-                                                const ViewOptionsState& view) {
+                                                const ViewSettings& view) {
   // A shaded band per interval, the widest first so that the narrower ones darken it towards the
   // middle, then the central line over them.
   std::vector<const Tuncertsuminst*> widestFirst;
@@ -94,8 +94,7 @@ std::vector<PlotLine> UncertaintyInputPlotLines(int variable, const Series& cent
 }
 
 std::vector<PlotLine> SensitivityPlotLines(const Tdisease& disease, int sex,
-                                           const Tsensresultin& variant,
-                                           const ViewOptionsState& view) {
+                                           const Tsensresultin& variant, const ViewSettings& view) {
   std::vector<PlotLine> lines;
   for (int v = 0; v < kVariableCount; ++v) {
     const LineSettings& style = view.OutputLines[v];
@@ -138,7 +137,7 @@ TableText UncertaintyTable(int variable, const Tdisease& disease, int sex, Tunce
 TableText SensitivityTable(const Tsensresultin& variant, const Tdisease& disease, int sex,
                            const PopulationSeries& population, int maxAge,
                            const Tagegrouplist& groups, const TableRequest& request,
-                           const ViewOptionsState& view) {
+                           const ViewSettings& view) {
   Tkolomlijst list =
       NewList(disease, sex, population, maxAge, ChooseTableGroups(request, &groups, maxAge));
   ColumnVisibility visible;

@@ -46,17 +46,15 @@ std::vector<std::string> SensitivityOutputItems(const Tsenssum& results);
 // "Central value" (the chosen output of the disease) and two lines per interval, the upper one
 // left out of the legend; colours and width from the view options.
 std::vector<PlotLine> UncertaintyPlotLines(int variable, const Tdisease& disease, int sex,
-                                           const Tuncertsummary& summary,
-                                           const ViewOptionsState& view);
+                                           const Tuncertsummary& summary, const ViewSettings& view);
 // The settings window's graph of the input intervals: the saved input as "Central value".
 std::vector<PlotLine> UncertaintyInputPlotLines(int variable, const Series& savedInput,
                                                 const Tuncertsummary& summary,
-                                                const ViewOptionsState& view);
+                                                const ViewSettings& view);
 std::string UncertaintyInputGraphTitle(int variable);
 // Per output variable the original output (" (o)") and the variant's (" (s)").
 std::vector<PlotLine> SensitivityPlotLines(const Tdisease& disease, int sex,
-                                           const Tsensresultin& variant,
-                                           const ViewOptionsState& view);
+                                           const Tsensresultin& variant, const ViewSettings& view);
 // "Original (o) and sensitivity (s) results, " + varied variable + ", " + variant.
 std::string SensitivityGraphTitle(const Tsensresultin& variant);
 
@@ -69,7 +67,7 @@ TableText UncertaintyTable(int variable, const Tdisease& disease, int sex, Tunce
 TableText SensitivityTable(const Tsensresultin& variant, const Tdisease& disease, int sex,
                            const PopulationSeries& population, int maxAge,
                            const Tagegrouplist& groups, const TableRequest& request,
-                           const ViewOptionsState& view);
+                           const ViewSettings& view);
 
 // An export's "Include": the stored sensitivity variants of a disease and sex, then the
 // uncertainty table of each output variable, each put in the list's columns (on its rows) and

@@ -15,9 +15,8 @@ namespace {
 
 // Input lines where `shown` says so, on `series`; then the outputs once the sex is calculated.
 template <typename Shown>
-std::vector<PlotLine> InputOutputLines(const Tdisease& disease, int sex,
-                                       const ViewOptionsState& view, Shown shown,
-                                       const PerVariableAndSex<Series>& series) {
+std::vector<PlotLine> InputOutputLines(const Tdisease& disease, int sex, const ViewSettings& view,
+                                       Shown shown, const PerVariableAndSex<Series>& series) {
   std::vector<PlotLine> lines;
   for (int v = 0; v < kVariableCount; ++v) {
     if (!shown(v)) continue;
@@ -102,7 +101,7 @@ std::string AxisTitle(const std::vector<PlotLine>& lines, bool rightAxis) {
 }
 
 std::vector<PlotLine> ProcessingGraphLines(const Tdisease& disease, int sex,
-                                           const ViewOptionsState& view) {
+                                           const ViewSettings& view) {
   return InputOutputLines(
       disease, sex, view,
       [&](int v) { return disease.InputPresent[v][sex] || disease.FromOutput[v][sex]; },
@@ -110,7 +109,7 @@ std::vector<PlotLine> ProcessingGraphLines(const Tdisease& disease, int sex,
 }
 
 std::vector<PlotLine> InspectionGraphLines(const Tdisease& disease, int sex,
-                                           const ViewOptionsState& view, bool original) {
+                                           const ViewSettings& view, bool original) {
   if (original) {
     return InputOutputLines(
         disease, sex, view, [&](int v) { return disease.InputPresent[v][sex]; },

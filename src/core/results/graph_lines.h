@@ -51,13 +51,13 @@ inline constexpr char kProcessingGraphTitle[] = "Input (i) and output (o) variab
 // ("Incidence (o)", on OutputSeries), styled from the view options; an output's interval as its
 // band where the result has intervals and the view options show them.
 std::vector<PlotLine> ProcessingGraphLines(const Tdisease& disease, int sex,
-                                           const ViewOptionsState& view);
+                                           const ViewSettings& view);
 
 // The inspection window's graph: input lines of the adjusted inputs (variables with Processed, on
 // InputSeries) or of the original ones (own input, on ModelSeries), then the output lines once the
 // sex has stored results.
 std::vector<PlotLine> InspectionGraphLines(const Tdisease& disease, int sex,
-                                           const ViewOptionsState& view, bool original);
+                                           const ViewSettings& view, bool original);
 
 // The title of a vertical axis from the visible lines on it: one variable with its unit,
 // "Prevalence (proportion)"; several by their units, "Per person-year; proportion" (the

@@ -18,7 +18,7 @@ struct Tagegrouplist;
 class Tdisease;
 class UserDialogs;
 struct PopulationSeries;
-struct ViewOptionsState;
+struct ViewSettings;
 
 class InspectionWindow {
  public:
@@ -27,7 +27,7 @@ class InspectionWindow {
     UserDialogs& Dialogs;
     const PopulationSeries& Population;
     int MaxAge;
-    const ViewOptionsState& View;
+    const ViewSettings& View;
     std::string DatasetName;
     // The tables' age groups; five-year groups when null.
     const Tagegrouplist* TableGroups = nullptr;
@@ -49,7 +49,7 @@ class InspectionWindow {
   void Load();
   std::string Caption() const;
   const std::string& DatasetName() const { return env_.DatasetName; }
-  const ViewOptionsState& View() const { return env_.View; }
+  const ViewSettings& View() const { return env_.View; }
   const PopulationSeries& Population() const { return env_.Population; }
   // The tables' age groups: the environment's, or five-year groups.
   Tagegrouplist TableGroups() const;

@@ -2,7 +2,7 @@
 
 namespace kavrel {
 
-ViewOptionsState::ViewOptionsState() {
+ViewSettings::ViewSettings() {
   const std::array<Colour, kVariableCount> input = {
       Rgb(0, 0, 255),     Rgb(0, 217, 0),    Rgb(214, 170, 0), Rgb(255, 0, 255),
       Rgb(128, 128, 128), Rgb(253, 107, 77), Rgb(128, 64, 0)};

@@ -24,7 +24,9 @@ struct LineSettings {
   bool operator==(const LineSettings&) const = default;
 };
 
-struct ViewOptionsState {
+// The preference that "Set graph and table options" edits: how every graph and table draws
+// (no window's own state: the windows and the functions that make plot lines read it alike).
+struct ViewSettings {
   // Graphs
   int InputLineWidth = 2;
   int OutputLineWidth = 3;
@@ -46,8 +48,8 @@ struct ViewOptionsState {
   // Result tables add each output's lower and upper limits where the result has intervals.
   bool IntervalColumns = false;
 
-  ViewOptionsState();
-  bool operator==(const ViewOptionsState&) const = default;
+  ViewSettings();
+  bool operator==(const ViewSettings&) const = default;
 };
 
 // The "Rates per:" and "Decimals" of a window that keeps no other preference.

@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "core/agesched/age_schedule.h"
-#include "core/analysis/analysis_window.h"
 #include "core/base/clock.h"
 #include "core/engine/amoeba.h"
 #include "core/engine/calc_options.h"
 #include "core/exchange/export.h"
 #include "core/exchange/population.h"
 #include "core/results/view_options.h"
+#include "core/shell/analysis_window.h"
 #include "core/shell/calc_windows.h"
 #include "core/shell/disease_area.h"
 #include "core/shell/preferences.h"
@@ -104,7 +104,7 @@ class MainWindowModel {
   // The state of the option windows, kept while the program runs.
   CalcOptionsWindowState CalcWindow;
   SimplexSettings SimplexWindow;
-  ViewOptionsState ViewWindow;
+  ViewSettings ViewWindow;
   FitOptionsWindowState FitWindow;
   AnalysisOptionsState AnalysisWindow;
   ExportWindowState ExportWindow;

@@ -6,11 +6,11 @@
 
 #include "core/agesched/age_groups.h"
 #include "core/agesched/age_schedule.h"
-#include "core/analysis/analysis_window.h"
 #include "core/base/number_text.h"
 #include "core/base/user_dialogs.h"
 #include "core/engine/amoeba.h"
 #include "core/exchange/export.h"
+#include "core/shell/analysis_window.h"
 #include "core/shell/calc_windows.h"
 #include "core/store/data_kavrel.h"
 #include "core/store/database.h"
@@ -196,7 +196,7 @@ void Ttablesettings::TakeFromWindows(const PreferenceWindows& w) {
 
 // Graph settings
 
-void Tgraphsettings::SetDefaults() { Graphs = ViewOptionsState(); }
+void Tgraphsettings::SetDefaults() { Graphs = ViewSettings(); }
 
 std::vector<Column> Tgraphsettings::Columns() {
   static const std::array<std::array<std::string, kVariableCount>, 6> names = [] {

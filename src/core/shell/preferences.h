@@ -25,7 +25,7 @@ struct FitOptionsWindowState;
 
 // The windows whose controls the settings objects fill and read.
 struct PreferenceWindows {
-  ViewOptionsState& View;
+  ViewSettings& View;
   CalcOptionsWindowState& Calc;
   SimplexSettings& Simplex;
   FitOptionsWindowState& Fit;
@@ -92,7 +92,7 @@ class Tgraphsettings final : public SettingsObject {
   std::string_view Table() const override { return "GraphPrefs"; }
   std::vector<Column> Columns() override;
 
-  ViewOptionsState Graphs;  // only the graph fields are used
+  ViewSettings Graphs;  // only the graph fields are used
 };
 
 class Tcalcsettings final : public SettingsObject {

@@ -45,7 +45,7 @@ class ProcessingWindow {
     // The option windows' state, shared with the windows that edit it.
     CalcOptionsWindowState& Options;
     SimplexSettings& Simplex;
-    const ViewOptionsState& View;
+    const ViewSettings& View;
     // The tables' age groups; five-year groups when null.
     const Tagegrouplist* TableGroups = nullptr;
     // The smooth-and-fit options the age schedule window's procedures read (null: none).

@@ -12,9 +12,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "core/analysis/analysis_window.h"
 #include "core/analysis/distributions.h"
 #include "core/analysis/random.h"
+#include "core/shell/analysis_window.h"
 #include "gui/common/form_helpers.h"
 #include "gui/common/help.h"
 

@@ -17,11 +17,11 @@
 #include <QVBoxLayout>
 
 #include "core/analysis/analysis_output.h"
-#include "core/analysis/analysis_window.h"
 #include "core/analysis/distributions.h"
 #include "core/base/progress.h"
 #include "core/base/user_dialogs.h"
 #include "core/engine/disease.h"
+#include "core/shell/analysis_window.h"
 #include "gui/analysis/sens_options_form.h"
 #include "gui/analysis/uncertspec_form.h"
 #include "gui/common/background.h"

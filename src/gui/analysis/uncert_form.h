@@ -30,7 +30,7 @@ class TTableForm;
 class UserDialogs;
 struct PopulationSeries;
 struct Tagegrouplist;
-struct ViewOptionsState;
+struct ViewSettings;
 
 class TUncertForm final : public QDialog {
   Q_OBJECT
@@ -38,7 +38,7 @@ class TUncertForm final : public QDialog {
   struct Environment {
     UserDialogs& Dialogs;
     TSensOpForm& Options;
-    const ViewOptionsState& View;
+    const ViewSettings& View;
     const PopulationSeries& Population;
     const Tagegrouplist& TableGroups;
     // The pop-up menu's windows: graph and table, calculation and downhill simplex options;

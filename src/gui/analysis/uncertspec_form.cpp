@@ -13,12 +13,12 @@
 #include <QVBoxLayout>
 
 #include "core/analysis/analysis_output.h"
-#include "core/analysis/analysis_window.h"
 #include "core/analysis/distributions.h"
 #include "core/base/user_dialogs.h"
 #include "core/exchange/grid.h"
 #include "core/results/result_table.h"
 #include "core/results/view_options.h"
+#include "core/shell/analysis_window.h"
 #include "gui/agesched/age_group_form.h"
 #include "gui/common/form_helpers.h"
 #include "gui/common/grid_editor.h"
@@ -29,7 +29,7 @@
 
 namespace kavrel {
 
-TUncertspecForm::TUncertspecForm(UserDialogs& dialogs, const ViewOptionsState& view,
+TUncertspecForm::TUncertspecForm(UserDialogs& dialogs, const ViewSettings& view,
                                  std::function<void()> showOptions, QWidget* parent)
     : QDialog(parent),
       dialogs_(dialogs),

@@ -25,13 +25,13 @@ struct DisplaySettings;
 class Tuncertklas;
 class UncertaintySettingsWindow;
 class UserDialogs;
-struct ViewOptionsState;
+struct ViewSettings;
 
 class TUncertspecForm final : public QDialog {
   Q_OBJECT
  public:
-  TUncertspecForm(UserDialogs& dialogs, const ViewOptionsState& view,
-                  std::function<void()> showOptions, QWidget* parent = nullptr);
+  TUncertspecForm(UserDialogs& dialogs, const ViewSettings& view, std::function<void()> showOptions,
+                  QWidget* parent = nullptr);
   ~TUncertspecForm() override;
 
   // Shows the settings of the analysis's checked variables, modally.
@@ -63,7 +63,7 @@ class TUncertspecForm final : public QDialog {
   void Show();
 
   UserDialogs& dialogs_;
-  const ViewOptionsState& viewOptions_;
+  const ViewSettings& viewOptions_;
   UncertaintySettingsWindow* model_ = nullptr;
   Tuncertklas* analysis_ = nullptr;
   int maxAge_ = 100;

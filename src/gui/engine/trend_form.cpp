@@ -14,7 +14,7 @@
 #include <QVBoxLayout>
 
 #include "core/engine/disease.h"
-#include "core/engine/trend_window.h"
+#include "core/shell/trend_window.h"
 #include "gui/common/form_helpers.h"
 #include "gui/common/help.h"
 

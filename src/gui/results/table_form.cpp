@@ -33,7 +33,7 @@
 namespace kavrel {
 
 TTableForm::TTableForm(std::string title, Builder builder, QWidget* parent,
-                       const ViewOptionsState* view)
+                       const ViewSettings* view)
     : QWidget(parent, Qt::Window),
       title_(std::move(title)),
       builder_(std::move(builder)),

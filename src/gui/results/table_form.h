@@ -26,7 +26,7 @@ namespace kavrel {
 
 class TextGridModel;
 struct Tagegrouplist;
-struct ViewOptionsState;
+struct ViewSettings;
 
 class TTableForm final : public QWidget {
   Q_OBJECT
@@ -38,7 +38,7 @@ class TTableForm final : public QWidget {
   // view: the rates, decimals, numbers and output rates the table starts from (defaults when
   // null).
   TTableForm(std::string title, Builder builder, QWidget* parent = nullptr,
-             const ViewOptionsState* view = nullptr);
+             const ViewSettings* view = nullptr);
   ~TTableForm() override;
 
   // Builds the table again from the disease (after a calculation or a change of inputs).

@@ -52,7 +52,7 @@ QPushButton* TViewOpForm::ColourButton(std::uint32_t& colour) {
   return button;
 }
 
-TViewOpForm::TViewOpForm(ViewOptionsState& state, UserDialogs& dialogs,
+TViewOpForm::TViewOpForm(ViewSettings& state, UserDialogs& dialogs,
                          std::function<void()> defineAgeGroups, QWidget* parent)
     : QDialog(parent),
       state_(state),
@@ -225,7 +225,7 @@ TViewOpForm::TViewOpForm(ViewOptionsState& state, UserDialogs& dialogs,
 
 void TViewOpForm::Show() {
   showing_ = true;
-  const ViewOptionsState& s = state_;
+  const ViewSettings& s = state_;
   for (int v = 0; v < kVariableCount; ++v) {
     inputVisible_[v]->setChecked(s.InputLines[v].Visible);
     inputRight_[v]->setChecked(s.InputLines[v].RightAxis);

@@ -18,14 +18,14 @@ class QTabWidget;
 namespace kavrel {
 
 class UserDialogs;
-struct ViewOptionsState;
+struct ViewSettings;
 
 class TViewOpForm final : public QDialog {
   Q_OBJECT
  public:
   // defineAgeGroups: the "Define" button of the tables page (runs the age group editor and takes
   // its groups as the tables' groups).
-  TViewOpForm(ViewOptionsState& state, UserDialogs& dialogs, std::function<void()> defineAgeGroups,
+  TViewOpForm(ViewSettings& state, UserDialogs& dialogs, std::function<void()> defineAgeGroups,
               QWidget* parent = nullptr);
 
   void Show();
@@ -42,7 +42,7 @@ class TViewOpForm final : public QDialog {
  private:
   QPushButton* ColourButton(std::uint32_t& colour);
 
-  ViewOptionsState& state_;
+  ViewSettings& state_;
   UserDialogs& dialogs_;
   bool showing_ = false;
   QTabWidget* pages_;

@@ -26,7 +26,7 @@ class TGrafForm;
 class TTableForm;
 class TTrendForm;
 class UserDialogs;
-struct ViewOptionsState;
+struct ViewSettings;
 
 class TProcessForm final : public QDialog {
   Q_OBJECT
@@ -55,7 +55,7 @@ class TProcessForm final : public QDialog {
   // The options window beside this one; the method line follows its fitting method at once.
   void SetOptionsWindow(TCalcOpForm* options);
   // The view options new tables start from, and their window ("Options" under "View data").
-  void SetViewOptions(const ViewOptionsState* view, std::function<void()> show) {
+  void SetViewOptions(const ViewSettings* view, std::function<void()> show) {
     view_ = view;
     showViewOptions_ = std::move(show);
   }
@@ -118,7 +118,7 @@ class TProcessForm final : public QDialog {
   TCalcOpForm* options_ = nullptr;
   TAgeschedForm* ageSchedule_ = nullptr;
   std::unique_ptr<AgeScheduleWindow> ageModel_;
-  const ViewOptionsState* view_ = nullptr;
+  const ViewSettings* view_ = nullptr;
   std::function<void()> showViewOptions_;  // OpenTables; a closed window leaves a null
 };
 

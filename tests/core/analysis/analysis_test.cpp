@@ -8,13 +8,13 @@
 
 #include "core/analysis/analysis_output.h"
 #include "core/analysis/analysis_storage.h"
-#include "core/analysis/analysis_window.h"
 #include "core/analysis/sensitivity.h"
 #include "core/analysis/uncertainty.h"
 #include "core/base/messages_log.h"
 #include "core/base/progress.h"
 #include "core/engine/disease_store.h"
 #include "core/exchange/population.h"
+#include "core/shell/analysis_window.h"
 #include "core/store/data_kavrel.h"
 #include "core/store/datasets.h"
 #include "example_data.h"
@@ -360,7 +360,7 @@ TEST_F(AnalysisTest, WindowModels) {
   EXPECT_FALSE(window.RunOptions().Simplex.AskMoreIterations ||
                window.RunOptions().Simplex.WarnOnMaxIterations);
   // What "Show output" offers and draws: each variant, its original and varied outputs.
-  const ViewOptionsState view;
+  const ViewSettings view;
   const auto items = SensitivityOutputItems(window.Sensitivity->Results);
   ASSERT_EQ(items.size(), 3u);  // one step each way and 0 %
   EXPECT_EQ(items.front(), "Incidence -5%");
@@ -373,7 +373,7 @@ TEST_F(AnalysisTest, WindowModels) {
   EXPECT_EQ(SensitivityGraphTitle(variant),
             "Original (o) and sensitivity (s) results, Incidence, -5%");
   // Its table shows the outputs the "Output data" boxes choose, in both groups.
-  const auto headers = [&](const ViewOptionsState& options) {
+  const auto headers = [&](const ViewSettings& options) {
     return SensitivityTable(variant, disease, kMales, population, maxAge,
                             FiveYearGroups(maxAge, "Standard"), TableRequest{}, options)
         .Headers;
@@ -383,7 +383,7 @@ TEST_F(AnalysisTest, WindowModels) {
                          [&](const std::string& h) { return h.rfind(caption, 0) == 0; });
   };
   EXPECT_EQ(count(headers(view), "Prevalence"), 2);
-  ViewOptionsState fewer = view;
+  ViewSettings fewer = view;
   fewer.OutputVisible[kPrevalence] = false;
   fewer.OutputVisible[kVariableCount] = false;  // "Age of onset"
   EXPECT_EQ(count(headers(fewer), "Prevalence"), 0);

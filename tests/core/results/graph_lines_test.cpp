@@ -15,7 +15,7 @@ TEST(GraphLinesTest, InputLinesThenOutputLinesOnceCalculated) {
   disease.InputPresent[kRRMortality][kMales] = true;
   disease.FromOutput[kPrevalence][kMales] = true;
   disease.InputPresent[kRemission][kFemales] = true;  // the other sex does not count
-  const ViewOptionsState view;
+  const ViewSettings view;
   auto lines = ProcessingGraphLines(disease, kMales, view);
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0].Title, "Incidence (i)");
@@ -53,7 +53,7 @@ TEST(GraphLinesTest, InputLinesOverTheirOwnAges) {
   disease.InputRows[kPrevalence][kMales] = {{0, kMales, 20, 50, 0.01, {}},
                                             {1, kMales, 50, 100, 0.02, {}}};
   for (int a = 20; a < 100; ++a) disease.InputSeries[kPrevalence][kMales][a] = a < 50 ? 0.01 : 0.02;
-  const ViewOptionsState view;
+  const ViewSettings view;
   auto lines = ProcessingGraphLines(disease, kMales, view);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].FirstAge, 20);

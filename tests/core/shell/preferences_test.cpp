@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "core/agesched/age_schedule.h"
-#include "core/analysis/analysis_window.h"
 #include "core/engine/amoeba.h"
 #include "core/exchange/export.h"
+#include "core/shell/analysis_window.h"
 #include "core/shell/calc_windows.h"
 #include "core/store/data_kavrel.h"
 #include "store/store_fixture.h"
@@ -45,7 +45,7 @@ struct PreferencesTest : StoreFixture {
     uncertainty = {1, 9};
   }
 
-  ViewOptionsState view;
+  ViewSettings view;
   CalcOptionsWindowState calc;
   SimplexSettings simplex;
   FitOptionsWindowState fit;
@@ -107,7 +107,7 @@ TEST_F(PreferencesTest, SaveAndReadEveryColumn) {
             std::to_string(Rgb(1, 2, 3)));
 
   // Back to the defaults, then the set read again: every window as it was saved.
-  const ViewOptionsState savedView = view;
+  const ViewSettings savedView = view;
   const CalcOptionsWindowState savedCalc = calc;
   const SimplexSettings savedSimplex = simplex;
   const FitOptionsWindowState savedFit = fit;

@@ -1,4 +1,4 @@
-#include "core/analysis/analysis_window.h"
+#include "core/shell/analysis_window.h"
 
 #include <algorithm>
 #include <variant>

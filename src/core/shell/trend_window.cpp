@@ -1,4 +1,4 @@
-#include "core/engine/trend_window.h"
+#include "core/shell/trend_window.h"
 
 #include <algorithm>
 #include <array>
