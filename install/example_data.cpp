@@ -262,9 +262,9 @@ void WriteDisease(Database& db, const ExampleDisease& example, int id,
     }
     if (example.incidenceTrend != 1.0 || !example.incidenceMaximum.empty()) {
       Tcalcsettings options;
-      CalcSettingsRecord& record = options.Records.at(static_cast<std::size_t>(s));
-      record.Trends = example.incidenceTrend != 1.0;
-      if (!example.incidenceMaximum.empty()) record.InciValue = example.incidenceMaximum;
+      CalcOptions& stored = options.Records.at(static_cast<std::size_t>(s));
+      stored.ApplyTrends = example.incidenceTrend != 1.0;
+      if (!example.incidenceMaximum.empty()) stored.MaximumValue[0] = example.incidenceMaximum;
       options.Insert(db, s, id);
     }
   }

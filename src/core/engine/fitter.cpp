@@ -120,7 +120,7 @@ Tfitter::Tfitter(const CalculationProblem& problem, const ModelEnvironment& env,
     Available[v][s] = d_.InputPresent[v][s] || d_.FromOutput[v][s];
   }
   for (int h = 0; h < kHazardCount; ++h) {
-    HazardMax[kHazardVariables[h]] = options.HazardMaximum[h];
+    HazardMax[kHazardVariables[h]] = options.HazardMaximum(h);
     EnforceWeight[kHazardVariables[h]] = options.Enforced[h];
   }
   AgeGroupWidth = std::clamp(options.AgeGroupWidth, 1, 20);
@@ -265,7 +265,7 @@ void Tfitter::FitPerAgeGroup(UserDialogs& dialogs) {
   MaxIterReached = false;
   if (ParamCount == 0) return;
 
-  Tdelegatingamoeba amoeba(ParamCount, options.Simplex, dialogs, env_.Log, *this);
+  Tdelegatingamoeba amoeba(ParamCount, options.SimplexValues(), dialogs, env_.Log, *this);
   for (int k = 0; k < ParamCount; ++k) amoeba.Start[k] = -2.0 * (1.0 + 0.2 * k);
   for (int g = 0; g <= maxAge / AgeGroupWidth; ++g) {
     CurrentAgeGroup = g;

@@ -1578,11 +1578,11 @@ std::optional<AllAgesSetup> SetUpAllAges(Tfitter& fit) {
   setup.Terms = InputTerms(fit, persons);
   if (setup.Terms.empty()) return std::nullopt;
   setup.Knots = PlaceKnots(setup.Terms, maxAge);
-  const bool automatic = options.SmoothnessAutomatic;
+  const bool automatic = options.SmoothnessAutomatic();
   WeighPlainFigures(setup.Terms, PrintedDigits(fit.Disease(), s), automatic);
   setup.BirthScale = BirthScaleOf(options, setup.Terms);
   setup.Function = std::make_unique<AllAgesProblem>(
-      fit, env, setup.Knots, setup.Terms, automatic ? 0.0 : options.FitSmoothness,
+      fit, env, setup.Knots, setup.Terms, options.Smoothness(),
       LevelledHazards(fit, setup.Terms, maxAge, automatic), setup.BirthScale);
   setup.P = StartingPoint(fit, setup.Knots, *setup.Function, setup.BirthScale);
   return setup;
@@ -1655,14 +1655,13 @@ bool FitAllAges(Tfitter& fit, UserDialogs& dialogs) {
   const CalcOptions& options = fit.Options();
   const ModelEnvironment& env = fit.Environment();
   // The calculation checks the options before it starts; a caller of this alone is told too.
-  if (!options.SmoothnessAutomatic &&
-      (options.SmoothnessUnreadable || !(options.FitSmoothness >= 0.0))) {
+  if (!options.SmoothnessAutomatic() && !(options.Smoothness() >= 0.0)) {
     dialogs.ShowError(kSmoothnessRefusal);
     return false;
   }
   std::optional<AllAgesSetup> setup = SetUpAllAges(fit);
   if (!setup) return true;
-  const bool automatic = options.SmoothnessAutomatic;
+  const bool automatic = options.SmoothnessAutomatic();
   const std::vector<GroupTerm>& terms = setup->Terms;
   const double birthScale = setup->BirthScale;
   AllAgesProblem* problemFunction = setup->Function.get();
@@ -1673,7 +1672,7 @@ bool FitAllAges(Tfitter& fit, UserDialogs& dialogs) {
   problem.AddResidualBlock(new AllAgesCost(*problemFunction), nullptr, p.data());
   BoundParameters(problem, p, fit, n, *problemFunction, birthScale);
   AllAgesSolve solve{*problemFunction, problem, p, parameterCount, FinalSolverOptions(), {}};
-  double smoothness = options.FitSmoothness;
+  double smoothness = options.Smoothness();
   if (!automatic) {
     problemFunction->SetSmoothness(smoothness);
     ceres::Solve(solve.Options, &problem, &solve.Summary);

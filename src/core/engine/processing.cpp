@@ -61,24 +61,25 @@ std::optional<std::string> UndeterminedFit(const CalculationProblem& problem,
 
 namespace {
 
-// The request's options of the disease's sex as its options row, with `changes` applied
-// and checked when given (their refusal returned, nothing more done), then parsed into `options`
-// with the request's overrides, and the trends loaded.
+// The request's options of the disease's sex, kept as the disease's options of the sex, with
+// `changes` applied and checked when given (their refusal returned, nothing more done); then
+// copied into `options` with the request's overrides, and the trends loaded.
 std::optional<std::string> PrepareOptions(Tdisease& disease, int sex, DiseaseStore& store,
                                           const CalculationRequest& request,
                                           const std::vector<std::string>* changes,
                                           CalcOptions& options) {
-  CalcSettingsRecord& record = disease.CalcSettings.Records.at(static_cast<std::size_t>(sex));
+  CalcOptions& kept = disease.CalcSettings.Records.at(static_cast<std::size_t>(sex));
   if (request.Options != nullptr) {
-    if (request.Options != &record) record = *request.Options;
+    if (request.Options != &kept) CopyStoredOptions(*request.Options, kept);
   } else {
     disease.CalcSettings.LoadFromTable(sex, store.Data, disease.InputId);
   }
   if (changes != nullptr) {
-    if (auto refusal = ApplyOptionChanges(record, *changes)) return refusal;
+    if (auto refusal = ApplyOptionChanges(kept, *changes)) return refusal;
   }
-  if (request.ApplyTrends) record.Trends = *request.ApplyTrends;
-  options = ParseCalcOptions(record);
+  if (request.ApplyTrends) kept.ApplyTrends = *request.ApplyTrends;
+  options = CalcOptions{};
+  CopyStoredOptions(kept, options);
   if (request.Unattended) {
     options.Simplex.WarnOnMaxIterations = false;
     options.Simplex.AskMoreIterations = false;
@@ -127,7 +128,7 @@ std::string FitMethodText(const CalcOptions& options, double smoothness, double 
     char number[32];
     std::snprintf(number, sizeof number, "%.3g", smoothness);
     text += std::string(", smoothness ") + number;
-    if (options.SmoothnessAutomatic) text += " chosen from the data";
+    if (options.SmoothnessAutomatic()) text += " chosen from the data";
   }
   if (std::isfinite(plainError)) {
     char number[32];
@@ -259,8 +260,10 @@ CalculationSummary Calculate(const CalculationProblem& problem, const ModelEnvir
         BuildFitReport(disease, problem.Inputs, outputs, s, env.MaxAge, env.PopulationNumbers);
     if (!summary.Plain) {
       built.Method = FitMethodText(options, summary.Result.Smoothness, summary.Result.PlainError);
-      built.AtMaximum = HazardsAtMaximum(summary.Result.Model, s, env.MaxAge, options.HazardMaximum,
-                                         options.Exact);
+      std::array<double, kHazardCount> maxima{};
+      for (int h = 0; h < kHazardCount; ++h) maxima[h] = options.HazardMaximum(h);
+      built.AtMaximum =
+          HazardsAtMaximum(summary.Result.Model, s, env.MaxAge, maxima, options.Exact);
     }
     if (threshold > 0.0) {
       if (auto line = FitReportWarning(built, disease.DiseaseName, s, threshold)) {

@@ -46,7 +46,7 @@ std::optional<std::string> UndeterminedFit(const CalculationProblem& problem,
 // What an entrance asks of the preparation of a calculation.
 struct CalculationRequest {
   // The options as the windows hold them, instead of the disease's stored ones.
-  const CalcSettingsRecord* Options = nullptr;
+  const CalcOptions* Options = nullptr;
   // Over the options' own "Apply" of the trends.
   std::optional<bool> ApplyTrends;
   // The sex's trends are in the disease already (read with its adjusted inputs, or by a window).

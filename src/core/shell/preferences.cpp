@@ -62,6 +62,13 @@ bool SettingsObject::LoadFromTable(TDataKavrel& data, int prefId) {
       case K::kLogical:
         *static_cast<bool*>(c.Value) = row.AsBoolean(field);
         break;
+      case K::kInverted:
+        *static_cast<bool*>(c.Value) = !row.AsBoolean(field);
+        break;
+      case K::kMethod:
+        *static_cast<FitMethod*>(c.Value) =
+            static_cast<FitMethod>(Integer(Trim(row.AsText(field)), c.Name));
+        break;
       case K::kText:
         *static_cast<std::string*>(c.Value) = Trim(row.AsText(field));
         break;
@@ -82,9 +89,9 @@ void SettingsObject::SaveToTable(TDataKavrel& data, int prefId) {
     }
   }
   for (const Column* c : missing) {
-    const char* type = c->Type == K::kLogical ? "logical"
-                       : c->Type == K::kText  ? "char(50)"
-                                              : "integer";
+    const char* type = c->Type == K::kLogical || c->Type == K::kInverted ? "logical"
+                       : c->Type == K::kText                             ? "char(50)"
+                                                                         : "integer";
     data.ExecCollection("Alter table " + std::string(Table()) + " Add " + std::string(c->Name) +
                         " " + type);
   }
@@ -103,6 +110,12 @@ void SettingsObject::SaveToTable(TDataKavrel& data, int prefId) {
         break;
       case K::kLogical:
         values.emplace_back(std::int64_t{*static_cast<bool*>(c.Value) ? 1 : 0});
+        break;
+      case K::kInverted:
+        values.emplace_back(std::int64_t{*static_cast<bool*>(c.Value) ? 0 : 1});
+        break;
+      case K::kMethod:
+        values.emplace_back(static_cast<std::int64_t>(*static_cast<FitMethod*>(c.Value)));
         break;
       case K::kText:
         values.emplace_back(*static_cast<std::string*>(c.Value));
@@ -254,8 +267,8 @@ void Tgraphsettings::TakeFromWindows(const PreferenceWindows& w) {
 // Calculation settings
 
 void Tcalcsettings::SetDefaults() {
-  Options = CalcSettingsRecord{};
-  Options.CfatValue = "2.0";  // as preference sets have always stored it
+  Options = CalcOptions{};
+  Options.MaximumValue[2] = "2.0";  // as preference sets have always stored it
   Graphopen = true;
   Tableopen = false;
   MaxIterWarn = true;
@@ -267,19 +280,15 @@ std::vector<Column> Tcalcsettings::Columns() {
   // The options' own columns as a disease's row has them (its trends' "Apply" aside), then the
   // windows' own choices.
   std::vector<Column> columns;
-  for (const CalcOptionField& field : CalcOptionFields(Options)) {
-    if (field.Name == "Trends") continue;
-    switch (field.Type) {
-      case CalcOptionField::Kind::kInteger:
-        columns.push_back(I(field.Name, *field.Integer));
-        break;
-      case CalcOptionField::Kind::kLogical:
-        columns.push_back(L(field.Name, *field.Logical));
-        break;
-      case CalcOptionField::Kind::kText:
-        columns.push_back(T(field.Name, *field.Text));
-        break;
-    }
+  for (const OptionColumn& option : OptionColumns()) {
+    if (option.Name == "Trends") continue;
+    using O = OptionColumn::Kind;
+    const K kind = option.Type == O::kInteger    ? K::kInteger
+                   : option.Type == O::kLogical  ? K::kLogical
+                   : option.Type == O::kInverted ? K::kInverted
+                   : option.Type == O::kMethod   ? K::kMethod
+                                                 : K::kText;
+    columns.push_back({option.Name, kind, option.Field(Options)});
   }
   for (const Column& own :
        {L("Graphopen", Graphopen), L("Tableopen", Tableopen), L("MaxIterWarn", MaxIterWarn),

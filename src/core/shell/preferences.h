@@ -41,7 +41,8 @@ namespace prefs {
 
 // One column of a settings table bound to a value of its object.
 struct Column {
-  enum class Kind { kInteger, kLogical, kText, kColour };
+  // kInverted: a logical stored negated; kMethod: the fitting method stored as its number.
+  enum class Kind { kInteger, kLogical, kText, kColour, kInverted, kMethod };
   std::string_view Name;
   Kind Type;
   void* Value;
@@ -104,9 +105,9 @@ class Tcalcsettings final : public SettingsObject {
   std::string_view Table() const override { return "CalcPrefs"; }
   std::vector<Column> Columns() override;
 
-  // The calculation options the windows start from, in the same row type as a disease's stored
+  // The calculation options the windows start from, with the same columns as a disease's stored
   // options (its trends' "Apply" has no column here and is not used).
-  CalcSettingsRecord Options;
+  CalcOptions Options;
   bool Graphopen = true, Tableopen = false;
   bool MaxIterWarn = true, AdditIter = false;
   int FitReport = 10;  // percent

@@ -59,9 +59,10 @@ void ProcessingWindow::Open() {
   // Options are kept per sex: the other sex's stored method, to say when it differs.
   const int other = Sex() == kMales ? kFemales : kMales;
   Tcalcsettings stored = d.CalcSettings;
-  otherSexMethod_ = stored.LoadFromTable(other, env_.Data, d.InputId)
-                        ? stored.Records.at(static_cast<std::size_t>(other)).FitMethod
-                        : -1;
+  otherSexMethod_ =
+      stored.LoadFromTable(other, env_.Data, d.InputId)
+          ? static_cast<int>(stored.Records.at(static_cast<std::size_t>(other)).Method)
+          : -1;
   State.TrendApplyEnabled = false;
   State.SaveResultEnabled = env_.Disease.Calculated[Sex()];
   State.FromOutputEnabled = env_.Disease.Calculated[Sex()];
@@ -73,8 +74,9 @@ std::string ProcessingWindow::MethodNote() const {
     return std::string(method == kAllAges ? "All ages at once" : "Per age group");
   };
   std::string note = "Fitting method: ";
-  note += name(env_.Options.FitMethod);
-  if (env_.Options.FitMethod == kAllAges) {
+  const int method = static_cast<int>(env_.Options.Method);
+  note += name(method);
+  if (method == kAllAges) {
     note += " (smoothness ";
     note += env_.Options.FitSmoothness;
     note += ')';
@@ -95,7 +97,7 @@ std::string ProcessingWindow::MethodNote() const {
         IntervalsNote(d.Intervals[static_cast<std::size_t>(Sex())], env_.DecimalSeparator);
     if (!intervals.empty()) note += '\n' + intervals;
   }
-  if (otherSexMethod_ >= 0 && otherSexMethod_ != env_.Options.FitMethod) {
+  if (otherSexMethod_ >= 0 && otherSexMethod_ != method) {
     const int other = Sex() == kMales ? kFemales : kMales;
     note += '\n';
     note += kSexNames.at(static_cast<std::size_t>(other));
@@ -118,10 +120,10 @@ bool ProcessingWindow::Calculate() {
   }
   // The options as the windows hold them become the disease's options of the sex (what a save
   // with options stores); the trends are the window's own.
-  CalcSettingsRecord record;
-  TakeOptionsFromWindows(record, env_.Options, env_.Simplex, State);
+  CalcOptions shown;
+  TakeOptionsFromWindows(shown, env_.Options, env_.Simplex, State);
   CalculationRequest request;
-  request.Options = &record;
+  request.Options = &shown;
   request.TrendsLoaded = true;
   request.FitReportPercent = env_.Options.FitReportPercent;
   DiseaseStore store{env_.Data, env_.Dialogs, env_.MaxAge};

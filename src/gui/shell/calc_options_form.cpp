@@ -171,7 +171,7 @@ TCalcOpForm::TCalcOpForm(CalcOptionsWindowState& state, QWidget* parent)
   });
   connect(fitMethod_, &QComboBox::currentIndexChanged, this, [this](int index) {
     if (showing_) return;
-    state_.FitMethod = index;
+    state_.Method = static_cast<FitMethod>(index);
     Show();
     if (MethodChanged) MethodChanged();
   });
@@ -223,11 +223,11 @@ void TCalcOpForm::Show() {
   showing_ = true;
   const CalcOptionsWindowState& s = state_;
   width_->setValue(s.AgeGroupWidth);
-  fitMethod_->setCurrentIndex(s.FitMethod == 1 ? 1 : 0);
+  fitMethod_->setCurrentIndex(s.Method == FitMethod::kAllAges ? 1 : 0);
   // Numbers are kept with a period and shown with the locale's decimal separator.
   smoothness_->setText(
       QString::fromStdString(ShownNumberText(s.FitSmoothness, LocaleDecimalSeparator())));
-  smoothness_->setEnabled(s.FitMethod == 1);
+  smoothness_->setEnabled(s.Method == FitMethod::kAllAges);
   reportPercent_->setValue(s.FitReportPercent);
   linear_->setChecked(s.LinearInterpolation);
   movingAverage_->setChecked(s.MovingAverage);
@@ -254,7 +254,7 @@ void TCalcOpForm::Show() {
 }
 
 void TCalcOpForm::done(int result) {
-  if (const auto problem = state_.NumberProblem()) {
+  if (const auto problem = state_.Validate()) {
     if (UserDialogs* dialogs = ProgramDialogs()) dialogs->ShowError(problem->Message);
     QLineEdit* field = problem->Field == CalcOptions::kSmoothnessField
                            ? smoothness_

@@ -149,7 +149,7 @@ class CountsFit {
       disease.InputPresent[kRemission][kMales] = true;
       disease.InputRows[kRemission][kMales] = {{0, kMales, 0, kMaxAge + 1, 0.0, {}}};
     }
-    options_.FitMethod = 1;
+    options_.Method = FitMethod::kAllAges;
     options_.MaximumValue[0] = std::string(1, '1');
     options_.PrevalenceAtBirth = false;
     options_.Exact = {false, sim.Remission == 0.0 && sim.RemissionExact, false};

@@ -270,36 +270,50 @@ TEST_F(DiseaseDataTest, OutputsReloadPerSexAndAFailedSaveWritesNothing) {
 // the preference set's row has a column for each of them but the trends' "Apply".
 TEST_F(DiseaseDataTest, EveryOptionRoundTrips) {
   Tcalcsettings settings;
-  CalcSettingsRecord& record = settings.Records[kFemales];
+  CalcOptions& options = settings.Records[kFemales];
   int k = 0;
-  for (const CalcOptionField& field : CalcOptionFields(record)) {
+  for (const OptionColumn& column : OptionColumns()) {
     ++k;
-    switch (field.Type) {
-      case CalcOptionField::Kind::kInteger:
-        *field.Integer += 3 + k;
+    switch (column.Type) {
+      case OptionColumn::Kind::kInteger:
+        column.Integer(options) += 3 + k;
         break;
-      case CalcOptionField::Kind::kLogical:
-        *field.Logical = !*field.Logical;
+      case OptionColumn::Kind::kLogical:
+      case OptionColumn::Kind::kInverted:
+        column.Logical(options) = !column.Logical(options);
         break;
-      case CalcOptionField::Kind::kText:
-        *field.Text = "it's " + std::to_string(k);
+      case OptionColumn::Kind::kMethod:
+        column.Method(options) = FitMethod::kPerAgeGroup;
+        break;
+      case OptionColumn::Kind::kText:
+        column.Text(options) = "it's " + std::to_string(k);
         break;
     }
   }
   EXPECT_EQ(k, 38);
-  EXPECT_NE(record, CalcSettingsRecord{});
+  CalcOptions defaults;
+  for (const OptionColumn& column : OptionColumns()) {
+    EXPECT_NE(column.Stored(options), column.Stored(defaults)) << column.Name;
+  }
   ASSERT_TRUE(settings.SaveToTable(kFemales, data, disease.InputId, dialogs));
   Tcalcsettings loaded;
   ASSERT_TRUE(loaded.LoadFromTable(kFemales, data, disease.InputId));
-  EXPECT_EQ(loaded.Records[kFemales], record);
+  EXPECT_EQ(loaded.Records[kFemales], options);
+  // The stored row holds what the columns say, an "Ignore" box stored negated.
+  QueryResult row = data.Dataset().Query(
+      "select Agegroup, InciIgn, FitMethod, FitSmoothness from CalculationOptions");
+  EXPECT_EQ(row.AsInteger(0), 10);
+  EXPECT_EQ(row.AsInteger(1), 0);
+  EXPECT_EQ(row.AsInteger(2), 0);
+  EXPECT_EQ(row.AsText(3), "it's 38");
 
   prefs::Tcalcsettings preferences;
   std::vector<std::string> columns;
   for (const auto& column : preferences.Columns()) columns.emplace_back(column.Name);
-  for (const CalcOptionField& field : CalcOptionFields(record)) {
+  for (const OptionColumn& column : OptionColumns()) {
     const bool listed =
-        std::find(columns.begin(), columns.end(), std::string(field.Name)) != columns.end();
-    EXPECT_EQ(listed, field.Name != "Trends") << field.Name;
+        std::find(columns.begin(), columns.end(), std::string(column.Name)) != columns.end();
+    EXPECT_EQ(listed, column.Name != "Trends") << column.Name;
   }
 }
 
@@ -310,13 +324,13 @@ TEST_F(DiseaseDataTest, CalculationOptionsTable) {
   ProcessingWindowState processing;
   // Without the table nothing changes.
   windows.AgeGroupWidth = 9;
-  settings.Records[kMales].Agegroup = 3;
+  settings.Records[kMales].AgeGroupWidth = 3;
   settings.LoadFromTable(kMales, data, disease.InputId);
-  EXPECT_EQ(settings.Records[kMales].Agegroup, 3);
+  EXPECT_EQ(settings.Records[kMales].AgeGroupWidth, 3);
 
-  settings.Records[kMales].InciIgn = false;  // stored inverted: the box shows checked
-  settings.Records[kMales].Trends = true;
-  settings.Records[kMales].MaxIter = "2500";
+  settings.Records[kMales].Ignore[kIncidence] = true;
+  settings.Records[kMales].ApplyTrends = true;
+  settings.Records[kMales].Simplex.MaxIterations = "2500";
   ASSERT_TRUE(settings.SaveToTable(kMales, data, disease.InputId, dialogs));
   EXPECT_TRUE(data.DatasetHasTable("CalculationOptions"));
   ASSERT_TRUE(settings.SaveToTable(kMales, data, disease.InputId, dialogs));  // replaces the row
@@ -326,7 +340,7 @@ TEST_F(DiseaseDataTest, CalculationOptionsTable) {
   loaded.LoadFromTable(kMales, data, disease.InputId);
   EXPECT_EQ(loaded.Records[kMales], settings.Records[kMales]);
   loaded.LoadFromTable(kFemales, data, disease.InputId);  // no row: defaults
-  EXPECT_EQ(loaded.Records[kFemales], CalcSettingsRecord{});
+  EXPECT_EQ(loaded.Records[kFemales], CalcOptions{});
   ShowOptionsInWindows(loaded.Records[kMales], windows, simplex, processing);
   EXPECT_TRUE(windows.Ignore[kIncidence]);
   EXPECT_FALSE(windows.Ignore[kPrevalence]);
@@ -351,30 +365,30 @@ TEST_F(DiseaseDataTest, CalculationOptionsTable) {
   data.ExecDataset("drop table Old");
   Tcalcsettings old;
   old.LoadFromTable(kMales, data, disease.InputId);
-  CalcSettingsRecord perGroup = settings.Records[kMales];
-  perGroup.FitMethod = 0;
+  CalcOptions perGroup = settings.Records[kMales];
+  perGroup.Method = FitMethod::kPerAgeGroup;
   EXPECT_EQ(old.Records[kMales], perGroup);
-  settings.Records[kMales].FitMethod = 1;
+  settings.Records[kMales].Method = FitMethod::kAllAges;
   settings.Records[kMales].FitSmoothness = "0.5";
   ASSERT_TRUE(settings.SaveToTable(kMales, data, disease.InputId, dialogs));
   EXPECT_EQ(data.QueryDataset("select * from CalculationOptions").FieldCount(), 40);
   old.LoadFromTable(kMales, data, disease.InputId);
-  EXPECT_EQ(old.Records[kMales].FitMethod, 1);
+  EXPECT_EQ(old.Records[kMales].Method, FitMethod::kAllAges);
   EXPECT_EQ(old.Records[kMales].FitSmoothness, "0.5");
-  settings.Records[kMales].FitMethod = CalcSettingsRecord{}.FitMethod;
-  settings.Records[kMales].FitSmoothness = CalcSettingsRecord{}.FitSmoothness;
+  settings.Records[kMales].Method = CalcOptions{}.Method;
+  settings.Records[kMales].FitSmoothness = CalcOptions{}.FitSmoothness;
   ASSERT_TRUE(settings.SaveToTable(kMales, data, disease.InputId, dialogs));
 
   // A maximum stored with a decimal comma (by a window in such a locale) is read as the number it
   // meant, and written back with a period.
   data.ExecDataset("update CalculationOptions set InciValue='0,002', FitSmoothness=' 0,5'");
   loaded.LoadFromTable(kMales, data, disease.InputId);
-  EXPECT_EQ(loaded.Records[kMales].InciValue, "0.002");
+  EXPECT_EQ(loaded.Records[kMales].MaximumValue[0], "0.002");
   EXPECT_EQ(loaded.Records[kMales].FitSmoothness, "0.5");
-  EXPECT_EQ(ParseCalcOptions(loaded.Records[kMales]).HazardMaximum[0], 0.002);
-  CalcSettingsRecord comma = loaded.Records[kMales];
-  comma.RemiValue = "0,25";
-  EXPECT_EQ(ParseCalcOptions(comma).HazardMaximum[1], 0.25);
+  EXPECT_EQ(loaded.Records[kMales].HazardMaximum(0), 0.002);
+  CalcOptions comma = loaded.Records[kMales];
+  comma.MaximumValue[1] = "0,25";
+  EXPECT_EQ(comma.HazardMaximum(1), 0.25);
   ASSERT_TRUE(settings.SaveToTable(kMales, data, disease.InputId, dialogs));
   loaded.LoadFromTable(kMales, data, disease.InputId);
 
@@ -390,16 +404,16 @@ TEST_F(DiseaseDataTest, CalculationOptionsTable) {
   EXPECT_EQ(dialogs.Texts().back(), kCalcOptionsTableError);
 
   // Columns by name, as the command line sets them.
-  CalcSettingsRecord record;
+  CalcOptions record;
   EXPECT_TRUE(Tcalcsettings::SetColumn(record, "agegroup", "5"));
   EXPECT_TRUE(Tcalcsettings::SetColumn(record, "CUSPLINESMOOTH", "false"));
   EXPECT_TRUE(Tcalcsettings::SetColumn(record, "Precision", "1.0E-08"));
   EXPECT_FALSE(Tcalcsettings::SetColumn(record, "Agegroup", "5x"));
   EXPECT_FALSE(Tcalcsettings::SetColumn(record, "Only0", "perhaps"));
   EXPECT_FALSE(Tcalcsettings::SetColumn(record, "Sex", "Males"));
-  EXPECT_EQ(record.Agegroup, 5);
-  EXPECT_FALSE(record.CuSplinesmooth);
-  EXPECT_EQ(record.Precision, "1.0E-08");
+  EXPECT_EQ(record.AgeGroupWidth, 5);
+  EXPECT_FALSE(record.CubicSpline);
+  EXPECT_EQ(record.Simplex.Precision, "1.0E-08");
 }
 
 TEST(CalcOptionsWindowTest, CouplingsAndTheWeightsPage) {

@@ -35,7 +35,7 @@ TEST(DiseaseTest, CreationDefaults) {
       }
     }
     for (const auto& trend : d->Trends) EXPECT_TRUE(trend.Blocks.empty());
-    EXPECT_EQ(d->CalcSettings.Records[kFemales], CalcSettingsRecord{});
+    EXPECT_EQ(d->CalcSettings.Records[kFemales], CalcOptions{});
   }
 }
 

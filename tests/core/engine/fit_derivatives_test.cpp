@@ -101,7 +101,7 @@ class FitDerivativesTest : public ::testing::TestWithParam<Mixture> {
       }
     }
     options.Method = FitMethod::kAllAges;
-    options.HazardMaximum[0] = 1.0;
+    options.MaximumValue[0] = "1";
     options.PrevalenceAtBirth = m.BirthFitted;
     options.Exact = {false, m.Remission == 0.0, false};
     options.ApplyTrends = m.Trends;

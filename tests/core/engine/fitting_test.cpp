@@ -258,7 +258,7 @@ TEST_F(FittingTest, HazardsOnlyFallBackToThePlainCalculation) {
   EXPECT_EQ(fittedOther, plainResult.OtherCauseMortality);
   EXPECT_EQ(log.Count(), 0);
   // The window settings are kept in the disease's options record.
-  EXPECT_EQ(fitted.CalcSettings.Records[kMales].CuSplinesmooth, false);
+  EXPECT_EQ(fitted.CalcSettings.Records[kMales].CubicSpline, false);
 }
 
 // Incidence given as a rate in the whole population with remission and case fatality: the model's

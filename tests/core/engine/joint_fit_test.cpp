@@ -90,7 +90,7 @@ struct Fixture {
         for (int a = lage; a < hage; ++a) disease.InputSeries[v][kMales][a] = row.Waarde;
       }
     }
-    options.FitMethod = 1;
+    options.Method = FitMethod::kAllAges;
     // The old ages' true incidence passes the default maximum of 0.1.
     options.MaximumValue[0] = "1";
     // The truth has nobody diseased at birth; the group mean of 0-4 is no birth prevalence.

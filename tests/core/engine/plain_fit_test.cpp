@@ -210,7 +210,7 @@ class PlainFigures {
     }
     const bool remissionZero = remission_ == 0.0;
     if (remissionZero) publish(kRemission, maxAge + 1);
-    options_.FitMethod = 1;
+    options_.Method = FitMethod::kAllAges;
     // The old ages' true incidence passes the default maximum of 0.1.
     options_.MaximumValue[0] = std::string(1, '1');
     // The truth has nobody diseased at birth; the group mean of 0-4 is no birth prevalence.

@@ -51,7 +51,7 @@ struct CopyDiseaseTest : StoreFixture {
       disease.Intervals[s].Upper[kPrevalence].fill(0.03);
       store.SaveOutputs(disease, s);
     }
-    disease.CalcSettings.Records[kMales].Agegroup = 4;
+    disease.CalcSettings.Records[kMales].AgeGroupWidth = 4;
     ASSERT_TRUE(disease.CalcSettings.SaveToTable(kMales, data, disease.InputId, dialogs));
     table.Refresh();
   }

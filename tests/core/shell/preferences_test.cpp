@@ -87,7 +87,7 @@ TEST_F(PreferencesTest, SaveAndReadEveryColumn) {
   EXPECT_EQ(dialogs.Texts().back(), kCannotSaveDefaults);
 
   ChangeEverything();
-  calc.FitMethod = 1;
+  calc.Method = FitMethod::kAllAges;
   calc.FitSmoothness = "0.25";
   calc.FitReportPercent = 25;
   preferences.Table.Age[2] = 4;
@@ -157,7 +157,7 @@ TEST_F(PreferencesTest, OverwriteDuplicatesAndBrokenSets) {
   data.ExecCollection("delete from CalcPrefs where PrefId=1");
   data.ExecCollection("update TablePrefs set inputdec=7 where PrefID=1");
   calc.AgeGroupWidth = 11;
-  preferences.Calc.Options.Agegroup = 11;
+  preferences.Calc.Options.AgeGroupWidth = 11;
   dialogs.Push(0);
   ASSERT_TRUE(preferences.Read(windows, data, dialogs));
   EXPECT_EQ(input.Decimals, 7);

@@ -94,7 +94,7 @@ TEST_F(ProcessingWindowTest, CalculateTakeOutputAsInputAndSave) {
 // figures are reproduced.
 TEST_F(ProcessingWindowTest, TheLastFitOverAllAgesIsDescribed) {
   data.KavrelTable1().Locate("DiseaseName", "Diabetes mellitus");
-  model->CalcWindow.FitMethod = 1;
+  model->CalcWindow.Method = FitMethod::kAllAges;
   auto men = model->DiseaseForProcessing(kMales);
   ProcessingWindow processing({*men, kMales, data, dialogs, log, model->Population, settings.MaxAge,
                                model->CalcWindow, model->SimplexWindow, model->ViewWindow});
@@ -120,7 +120,7 @@ TEST_F(ProcessingWindowTest, TheMethodInUseAndTheOtherSexsStoredMethod) {
                              }});
   };
   data.KavrelTable1().Locate("DiseaseName", "Asthma");
-  model->CalcWindow.FitMethod = 1;  // "All ages at once"
+  model->CalcWindow.Method = FitMethod::kAllAges;  // "All ages at once"
   {
     auto men = model->DiseaseForProcessing(kMales);
     auto processing = window(*men, kMales);
@@ -130,7 +130,7 @@ TEST_F(ProcessingWindowTest, TheMethodInUseAndTheOtherSexsStoredMethod) {
     ASSERT_TRUE(processing.Calculate());
     ASSERT_FALSE(processing.SaveResult().empty());
   }
-  model->CalcWindow.FitMethod = 0;
+  model->CalcWindow.Method = FitMethod::kPerAgeGroup;
   {
     auto women = model->DiseaseForProcessing(kFemales);
     auto processing = window(*women, kFemales);
@@ -143,14 +143,14 @@ TEST_F(ProcessingWindowTest, TheMethodInUseAndTheOtherSexsStoredMethod) {
     auto processing = window(*men, kMales);
     processing.Open();  // the men's stored options, "All ages at once", in the windows
     EXPECT_EQ(loaded, 0);
-    EXPECT_EQ(model->CalcWindow.FitMethod, 1);
+    EXPECT_EQ(model->CalcWindow.Method, FitMethod::kAllAges);
     EXPECT_EQ(processing.MethodNote(), "Fitting method: All ages at once (smoothness Automatic)");
     processing.Adjusted();  // "Adjusted" alone makes them the preference set's
     EXPECT_EQ(loaded, 1);
-    model->CalcWindow.FitMethod = 0;
+    model->CalcWindow.Method = FitMethod::kPerAgeGroup;
     PreferenceWindows windows = model->Windows();
     model->Preferences.ShowInWindows(windows);
-    EXPECT_EQ(model->CalcWindow.FitMethod, 1);
+    EXPECT_EQ(model->CalcWindow.Method, FitMethod::kAllAges);
   }
 }
 
@@ -180,7 +180,7 @@ TEST_F(ProcessingWindowTest, OneDiseasesStoredOptionsStayItsOwn) {
   // The same disease calculated as the command line does, from the defaults.
   auto again = model->DiseaseForProcessing(kMales);
   Tdisease& fresh = *again;
-  CalcSettingsRecord defaults;
+  CalcOptions defaults;
   CalculationRequest request;
   request.Options = &defaults;
   const ModelEnvironment env{settings.MaxAge, model->Population.AllCauseMortality, log,
