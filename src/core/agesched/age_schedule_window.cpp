@@ -216,10 +216,11 @@ bool AgeScheduleWindow::Apply() {
   Tdisease& d = ctx_.Disease;
   const int v = ctx_.Variable;
   const int s = ctx_.Sex;
+  Series values = d.ModelSeries[v][s];
   for (int a = 0; a <= ctx_.MaxAge; ++a) {
-    d.ModelSeries[v][s][a] = Workspace.Current[a] >= 0.0 ? Workspace.Current[a] : 0.0;
+    values[a] = Workspace.Current[a] >= 0.0 ? Workspace.Current[a] : 0.0;
   }
-  d.InputSeries[v][s] = d.ModelSeries[v][s];
+  d.TakeAdjustedInput(v, s, values);
   Close();
   return true;
 }

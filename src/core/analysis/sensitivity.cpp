@@ -78,11 +78,8 @@ bool Tsensklas::TakeRuns(const std::vector<Tresultin>& runs, Tdisease& disease, 
     Results.Variants.push_back(std::move(variant));
   }
   pending_.clear();
-  // The saved inputs once more, then the stored outputs as the originals.
-  for (int w = 0; w < kVariableCount; ++w) {
-    if (disease.Processed[w][sex]) disease.InputSeries[w][sex] = SavedInputs[w][sex];
-  }
-  disease.Calculated[sex] = true;
+  // The stored outputs as the originals (reading them reads the saved inputs once more).
+  disease.TakeStoredResult(sex);
   DiseaseStore store{data, dialogs, maxAge};
   store.LoadOutputs(disease);
   HasResults = true;

@@ -174,7 +174,7 @@ bool Tuncertklas::TakeRuns(std::vector<Tresultin> runs, Tdisease& disease, int s
                            TDataKavrel& data, UserDialogs& dialogs) {
   Runs = std::move(runs);
   if (Runs.empty()) return false;
-  disease.Calculated[sex] = true;
+  disease.TakeStoredResult(sex);
   DiseaseStore store{data, dialogs, maxAge};
   store.LoadOutputs(disease);
   HasResults = true;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 
@@ -40,6 +41,29 @@ std::pair<bool, int> Tdisease::TrendReach() const {
     start = std::min(start, trend.Blocks.back().Startt);
   }
   return {any, start};
+}
+
+void Tdisease::TakeAdjustedInput(int v, int sex, const Series& values) {
+  InputSeries[v][sex] = values;
+  ModelSeries[v][sex] = values;
+}
+
+void Tdisease::TakeOutputAsInput(int v, int sex) {
+  FromOutput[v][sex] = true;
+  InputSeries[v][sex] = ModelSeries[v][sex];
+}
+
+void Tdisease::ForgetResult(int sex) {
+  const auto s = static_cast<std::size_t>(sex);
+  Calculated.at(s) = false;
+  FitSmoothness.at(s) = std::numeric_limits<double>::quiet_NaN();
+  FitPlainError.at(s) = std::numeric_limits<double>::quiet_NaN();
+}
+
+bool Tdisease::TakeEditedTrends() {
+  TrendsEdited = true;
+  ApplyTrends(true);
+  return TrendsOn;
 }
 
 bool Tdisease::CheckTrends() {

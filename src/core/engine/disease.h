@@ -95,17 +95,25 @@ class Tdisease {
   // InputId, DiseaseName and ICDcode from the cursor's current record.
   void TakeRecord(const TableCursor& diseases);
 
+  // What the windows and analyses change, each through the one function that keeps the rest
+  // consistent with it (the calculation's own results come in through TakeCalculation):
+  // A window's adjusted input of variable v for the sex (the input editor's data points, the age
+  // schedule window's result): the single-year input and the model's start both.
+  void TakeAdjustedInput(int v, int sex, const Series& values);
+  // "From output": the sex's model series of v becomes its input, marked as taken from output.
+  void TakeOutputAsInput(int v, int sex);
+  // The sex's result and what its fit said are no longer this disease's (its inputs were read
+  // again).
+  void ForgetResult(int sex);
+  // The outputs read from the data set are the sex's result (the analyses and export show them).
+  void TakeStoredResult(int sex) { Calculated.at(static_cast<std::size_t>(sex)) = true; }
+  // The trend window closed with changes: a save writes the trends as they are now (also when
+  // none are left), and the model runs with them where there are any. Whether it does.
+  bool TakeEditedTrends();
+
   std::int32_t InputId = 0;
-  // The stored original inputs as they were read (InputsFingerprint); empty when not read. A
-  // result made from them is not saved over inputs that changed on disk since.
-  std::string StoredInputs;
-  // Each sex's stored adjusted inputs, options and result as this object last read or wrote them
-  // (WorkFingerprint, by StoredWork); empty when not read. A save that would write over a part
-  // another program changed since asks first.
-  std::array<std::array<std::string, 3>, kSexCount> StoredWork{};
   std::string DiseaseName;
   std::string ICDcode;
-  PerVariableAndSex<std::int32_t> InputRowCount{};
   PerVariableAndSex<bool> InputPresent{};
   PerVariableAndSex<bool> Processed{};
   PerVariableAndSex<bool> FromOutput{};
@@ -116,7 +124,8 @@ class Tdisease {
   std::array<double, kSexCount> BirthPrevalence{};
   std::array<bool, kSexCount> Calculated{};
   bool IncidenceIsHazard = true;
-  Series PopRateIncidence{};
+  // Each sex's incidence as a rate in the whole population, as its last calculation gave it.
+  std::array<Series, kSexCount> PopRateIncidence{};
   // The smoothness each sex's last fit over all ages used; not a number otherwise.
   std::array<double, kSexCount> FitSmoothness{std::numeric_limits<double>::quiet_NaN(),
                                               std::numeric_limits<double>::quiet_NaN()};
@@ -127,13 +136,27 @@ class Tdisease {
   // The intervals of each sex's outputs, from its last calculation or as stored with its result.
   std::array<OutputIntervals, kSexCount> Intervals{};
   bool TrendsOn = false;
-  // The trend window closed with changes: a save then writes the trends as they are now, also
-  // when none are left. Otherwise a save writes them only when they were applied and leaves the
-  // stored ones alone, so that processing from the original inputs never loses them.
-  bool TrendsEdited = false;
   std::int32_t TrendStart = 0;
   Tcalcsettings CalcSettings;
   std::array<Ttrendhazard, kTrendHazardCount> Trends;
+
+ private:
+  // What the storage keeps of its own reading and writing: only it (and the copy for another
+  // calculation) reads and writes them.
+  friend class DiseaseStore;
+  friend std::unique_ptr<Tdisease> CopyForCalculation(const Tdisease& from);
+  // The stored original inputs as they were read (InputsFingerprint); empty when not read. A
+  // result made from them is not saved over inputs that changed on disk since.
+  std::string StoredInputs;
+  // Each sex's stored adjusted inputs, options and result as this object last read or wrote them
+  // (WorkFingerprint, by StoredWork); empty when not read. A save that would write over a part
+  // another program changed since asks first.
+  std::array<std::array<std::string, 3>, kSexCount> StoredWork{};
+  // The trend window closed with changes (TakeEditedTrends): a save then writes the trends as
+  // they are now, also when none are left. Otherwise a save writes them only when they were
+  // applied and leaves the stored ones alone, so that processing from the original inputs never
+  // loses them.
+  bool TrendsEdited = false;
 };
 
 // One sex of one disease as a calculation reads it, never writes it: the input rows, flags and

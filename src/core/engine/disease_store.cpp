@@ -121,7 +121,6 @@ void DiseaseStore::LoadInputRows(Tdisease& d, int v, int s) {
                         GroupLabel(row.Lage, row.Hage, MaxAge) + " is missing.");
     }
     list.push_back(row);
-    ++d.InputRowCount[v][s];
   }
   for (const PrecisionRow& stored : ReadInputPrecision(Data.Dataset(), d.InputId, v, s)) {
     for (Tinputdat& row : list) {
@@ -145,7 +144,6 @@ void DiseaseStore::LoadInputs(Tdisease& d) {
       d.InputPresent[v][s] = flag(kInputFlagColumns[s][v]);
       d.FromOutput[v][s] = false;
       d.InputRows[v][s].clear();
-      d.InputRowCount[v][s] = 0;
     }
   }
   d.IncidenceIsHazard = !flag("IncidencePopRate");
@@ -603,7 +601,6 @@ std::unique_ptr<Tdisease> CopyForCalculation(const Tdisease& from) {
   copy->StoredInputs = from.StoredInputs;
   copy->StoredWork = from.StoredWork;
   copy->ICDcode = from.ICDcode;
-  copy->InputRowCount = from.InputRowCount;
   copy->InputRows = from.InputRows;
   copy->InputPresent = from.InputPresent;
   copy->FromOutput = from.FromOutput;

@@ -287,7 +287,7 @@ void TakeCalculation(Tdisease& disease, const CalculationSummary& summary) {
   if (!summary.Calculated) return;
   const FitResult& result = summary.Result;
   for (int v = 0; v < kVariableCount; ++v) disease.ModelSeries[v][s] = result.Model[v][s];
-  disease.PopRateIncidence = result.PopRateIncidence;
+  disease.PopRateIncidence[s] = result.PopRateIncidence;
   disease.BirthPrevalence[s] = result.BirthPrevalence;
   disease.FitSmoothness[s] = result.Smoothness;
   disease.FitPlainError[s] = result.PlainError;

@@ -110,7 +110,7 @@ bool Texportgen::LoadDisease() {
 }
 
 void Texportgen::BuildColumns() {
-  disease_->Calculated[Sex] = true;
+  disease_->TakeStoredResult(Sex);
   columns_.Env.IncidenceIsHazard = disease_->IncidenceIsHazard;
   // A result with intervals carries its limits beside each output.
   ColumnVisibility visible;

@@ -286,15 +286,16 @@ bool InputEditor::Save() {
                       sex == kMales ? "Men" : "Women"))
       return false;
     if (!ValuesAllowed(sex)) return false;
+    Series values = d.InputSeries[v][sex];
     for (std::size_t k = 0; k < env_.CurrentAgeGroups.Groups.size(); ++k) {
       const auto& g = *env_.CurrentAgeGroups.Groups[k];
       const auto value =
           ReadCellNumber(Grid(sex).Cell(1, static_cast<int>(k) + 1), env_.DecimalSeparator);
       for (int a = std::max(g.Lage, 0); a < g.Hage && a <= kHighestPossibleAge; ++a) {
-        d.InputSeries[v][sex][a] = value.value_or(0.0) / Multiplier();
+        values[a] = value.value_or(0.0) / Multiplier();
       }
     }
-    d.ModelSeries[v][sex] = d.InputSeries[v][sex];
+    d.TakeAdjustedInput(v, sex, values);
     MarkSaved();
     Closed = true;
     return true;
@@ -397,7 +398,6 @@ bool InputEditor::Paste(std::string_view clipboard, int focusedSex,
                            0.0,
                            {}});
       }
-      env_.Disease.InputRowCount[env_.Variable][sex] = static_cast<std::int32_t>(records.size());
       FillGrid(sex);
     }
   }
@@ -453,7 +453,6 @@ void InputEditor::Define() {
                          0.0,
                          {}});
     }
-    env_.Disease.InputRowCount[env_.Variable][sex] = static_cast<std::int32_t>(records.size());
     FillGrid(sex);
   }
 }
@@ -462,7 +461,6 @@ void InputEditor::Clear() {
   if (!AskBeforeDestroying()) return;
   for (int sex : ChosenSexes()) {
     env_.Disease.InputRows[env_.Variable][sex].clear();
-    env_.Disease.InputRowCount[env_.Variable][sex] = 0;
     Grid(sex).Resize(2, 2);
     Grid(sex).ClearCells();
   }

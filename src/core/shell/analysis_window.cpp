@@ -226,7 +226,7 @@ bool AnalysisWindow::EndRun() {
   RunSeed = run->Seed;
   if (RunSeed)
     env_.Log.AddMessage(std::string("Uncertainty analysis run: ") + RunSeedText(*RunSeed));
-  disease_.Calculated[sex_] = true;
+  disease_.TakeStoredResult(sex_);
   return true;
 }
 

@@ -201,9 +201,7 @@ void ProcessingWindow::ReadInputsAgain() {
   for (auto& perSex : d.InputSeries) perSex = {};
   store.LoadInputs(d);
   for (int s = 0; s < kSexCount; ++s) store.NoteStoredWork(d, s, kAllWork);
-  d.Calculated[static_cast<std::size_t>(sex)] = false;
-  d.FitSmoothness[sex] = std::numeric_limits<double>::quiet_NaN();
-  d.FitPlainError[sex] = std::numeric_limits<double>::quiet_NaN();
+  d.ForgetResult(sex);
   env_.Options.SetUpWeights(d, sex);
   State.TrendApplyEnabled = false;
   State.SaveResultEnabled = false;
@@ -256,8 +254,7 @@ void ProcessingWindow::FromOutput() {
   const int v = ChooseVariable("Choose output variable", false);
   if (v < 0) return;
   Tdisease& d = env_.Disease;
-  d.FromOutput[v][Sex()] = true;
-  d.InputSeries[v][Sex()] = d.ModelSeries[v][Sex()];
+  d.TakeOutputAsInput(v, Sex());
   env_.Options.SetUpWeights(d, Sex());
   unsavedAdjustments_ = true;
 }

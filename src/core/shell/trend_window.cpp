@@ -130,11 +130,7 @@ bool TrendWindow::LeaveValue(const std::string& text) {
   return true;
 }
 
-bool TrendWindow::Close() {
-  disease_.TrendsEdited = true;
-  disease_.ApplyTrends(true);
-  return disease_.TrendsOn;
-}
+bool TrendWindow::Close() { return disease_.TakeEditedTrends(); }
 
 bool TrendWindow::MayClose() {
   return dialogs_.MayCloseWindow(HasUnsavedChanges(), "the trends of " + disease_.DiseaseName,

@@ -48,8 +48,8 @@ TEST(BasicEquationsTest, ClosedFormStepAgreesWithNumericalIntegration) {
       for (double f : grid) {
         ModelFixture fx(0);
         fx.SetHazards(i, r, f);
-        Tbasicequations eq(fx.disease.ModelSeries, fx.disease.PopRateIncidence, fx.sex, fx.allCause,
-                           fx.log, 0.0);
+        Tbasicequations eq(fx.disease.ModelSeries, fx.disease.PopRateIncidence[fx.sex], fx.sex,
+                           fx.allCause, fx.log, 0.0);
         eq.Healthy[0] = 800.0;
         eq.Diseased[0] = 150.0;
         eq.DiseaseDeaths[0] = 50.0;
@@ -72,10 +72,10 @@ TEST(BasicEquationsTest, NearlyDoubleRootStaysContinuous) {
   ModelFixture exactFx(0), nearFx(0);
   exactFx.SetHazards(0.01, 0.0, 0.01);
   nearFx.SetHazards(0.01, 1e-14, 0.01 + 1e-13);
-  Tbasicequations exact(exactFx.disease.ModelSeries, exactFx.disease.PopRateIncidence, exactFx.sex,
-                        exactFx.allCause, exactFx.log, 0.0);
-  Tbasicequations near(nearFx.disease.ModelSeries, nearFx.disease.PopRateIncidence, nearFx.sex,
-                       nearFx.allCause, nearFx.log, 0.0);
+  Tbasicequations exact(exactFx.disease.ModelSeries, exactFx.disease.PopRateIncidence[exactFx.sex],
+                        exactFx.sex, exactFx.allCause, exactFx.log, 0.0);
+  Tbasicequations near(nearFx.disease.ModelSeries, nearFx.disease.PopRateIncidence[nearFx.sex],
+                       nearFx.sex, nearFx.allCause, nearFx.log, 0.0);
   ASSERT_TRUE(exact.Advance(0));
   ASSERT_TRUE(near.Advance(0));
   EXPECT_EQ(exact.Root(0), 0.0);
@@ -102,8 +102,8 @@ TEST(BasicEquationsTest, KnownYears) {
   for (const auto& c : cases) {
     ModelFixture fx(0);
     fx.SetHazards(c.i, c.r, c.f);
-    Tbasicequations eq(fx.disease.ModelSeries, fx.disease.PopRateIncidence, fx.sex, fx.allCause,
-                       fx.log, 0.0);
+    Tbasicequations eq(fx.disease.ModelSeries, fx.disease.PopRateIncidence[fx.sex], fx.sex,
+                       fx.allCause, fx.log, 0.0);
     eq.Step(0);
     EXPECT_NEAR(eq.Healthy[1], c.healthy, 1e-9) << c.name;
     EXPECT_NEAR(eq.Diseased[1], c.diseased, 1e-9) << c.name;
@@ -112,16 +112,16 @@ TEST(BasicEquationsTest, KnownYears) {
   }
   ModelFixture fx(0);
   fx.SetHazards(0.01, 0.0, 0.01);
-  Tbasicequations eq(fx.disease.ModelSeries, fx.disease.PopRateIncidence, fx.sex, fx.allCause,
-                     fx.log, 0.0);
+  Tbasicequations eq(fx.disease.ModelSeries, fx.disease.PopRateIncidence[fx.sex], fx.sex,
+                     fx.allCause, fx.log, 0.0);
   eq.Step(0);
   EXPECT_NEAR(eq.Healthy[1], 990.0498, 1e-4);
 }
 
 TEST(BasicEquationsTest, BirthPrevalenceSetsTheCohortAtBirth) {
   ModelFixture fx(0);
-  Tbasicequations eq(fx.disease.ModelSeries, fx.disease.PopRateIncidence, fx.sex, fx.allCause,
-                     fx.log, 1.0);
+  Tbasicequations eq(fx.disease.ModelSeries, fx.disease.PopRateIncidence[fx.sex], fx.sex,
+                     fx.allCause, fx.log, 1.0);
   EXPECT_EQ(eq.Healthy[0], 0.0);
   EXPECT_EQ(eq.Diseased[0], 1000.0);
   EXPECT_EQ(eq.DiseaseDeaths[0], 0.0);
@@ -149,8 +149,8 @@ TEST(BasicEquationsTest, DerivedVariablesOfACohortBornDiseased) {
   const double allCause = 0.5;
   ModelFixture fx(0, allCause);
   fx.SetHazards(0.0, 0.0, f);
-  Tbasicequations eq(fx.disease.ModelSeries, fx.disease.PopRateIncidence, fx.sex, fx.allCause,
-                     fx.log, 1.0);
+  Tbasicequations eq(fx.disease.ModelSeries, fx.disease.PopRateIncidence[fx.sex], fx.sex,
+                     fx.allCause, fx.log, 1.0);
   eq.StepDuration(true);
   eq.Step(0);
   const auto& m = fx.disease.ModelSeries;
@@ -159,7 +159,7 @@ TEST(BasicEquationsTest, DerivedVariablesOfACohortBornDiseased) {
   EXPECT_NEAR(eq.DiseaseMortality[0], mortality, 1e-12);
   EXPECT_DOUBLE_EQ(m[kPrevalence][kMales][0], 1.0);
   EXPECT_DOUBLE_EQ(m[kRRMortality][kMales][0], f / allCause + 1.0);
-  EXPECT_EQ(fx.disease.PopRateIncidence[0], 0.0);
+  EXPECT_EQ(fx.disease.PopRateIncidence[fx.sex][0], 0.0);
   // Step-level duration: the exit hazard is f plus the other-cause part of all-cause mortality.
   EXPECT_NEAR(m[kDuration][kMales][0], 1.0 / (f + allCause - mortality), 1e-12);
 }
@@ -167,13 +167,13 @@ TEST(BasicEquationsTest, DerivedVariablesOfACohortBornDiseased) {
 TEST(BasicEquationsTest, IncidenceAsPopulationRate) {
   ModelFixture fx(0);
   fx.SetHazards(0.2, 0.0, 0.0);
-  Tbasicequations eq(fx.disease.ModelSeries, fx.disease.PopRateIncidence, fx.sex, fx.allCause,
-                     fx.log, 0.0);
+  Tbasicequations eq(fx.disease.ModelSeries, fx.disease.PopRateIncidence[fx.sex], fx.sex,
+                     fx.allCause, fx.log, 0.0);
   eq.Step(0);
   // New cases per person-year among all alive = i x mean healthy / mean alive.
   const double healthyMean = (1000.0 + eq.Healthy[1]) / 2.0;
-  EXPECT_NEAR(fx.disease.PopRateIncidence[0], 0.2 * healthyMean / 1000.0, 1e-12);
-  EXPECT_LT(fx.disease.PopRateIncidence[0], 0.2);
+  EXPECT_NEAR(fx.disease.PopRateIncidence[fx.sex][0], 0.2 * healthyMean / 1000.0, 1e-12);
+  EXPECT_LT(fx.disease.PopRateIncidence[fx.sex][0], 0.2);
 }
 
 TEST(BasicEquationsTest, RepeatingAStepWithOtherHazardsGivesTheFreshResult) {
@@ -181,8 +181,8 @@ TEST(BasicEquationsTest, RepeatingAStepWithOtherHazardsGivesTheFreshResult) {
   // the cohort at that age may matter.
   ModelFixture fx(3);
   fx.SetHazards(0.02, 0.1, 0.05);
-  Tbasicequations eq(fx.disease.ModelSeries, fx.disease.PopRateIncidence, fx.sex, fx.allCause,
-                     fx.log, 0.0);
+  Tbasicequations eq(fx.disease.ModelSeries, fx.disease.PopRateIncidence[fx.sex], fx.sex,
+                     fx.allCause, fx.log, 0.0);
   eq.Step(0);
   eq.Step(1);
   fx.SetHazardsAt(1, 0.5, 0.0, 0.3);
@@ -193,8 +193,8 @@ TEST(BasicEquationsTest, RepeatingAStepWithOtherHazardsGivesTheFreshResult) {
   ModelFixture fresh(3);
   fresh.SetHazards(0.02, 0.1, 0.05);
   fresh.SetHazardsAt(1, 0.5, 0.0, 0.3);
-  Tbasicequations eq2(fresh.disease.ModelSeries, fresh.disease.PopRateIncidence, fresh.sex,
-                      fresh.allCause, fresh.log, 0.0);
+  Tbasicequations eq2(fresh.disease.ModelSeries, fresh.disease.PopRateIncidence[fresh.sex],
+                      fresh.sex, fresh.allCause, fresh.log, 0.0);
   eq2.Step(0);
   eq2.Step(1);
   EXPECT_EQ(healthy, eq2.Healthy[2]);
@@ -214,7 +214,7 @@ TEST(BasicEquationsTest, ZeroAllCauseMortalityStopsThatAgeAfterMortality) {
   EXPECT_GT(m[kMortality][kMales][4], 0.0);
   EXPECT_EQ(m[kRRMortality][kMales][4], 0.0);
   EXPECT_EQ(m[kPrevalence][kMales][4], 0.0);
-  EXPECT_EQ(fx.disease.PopRateIncidence[4], 0.0);
+  EXPECT_EQ(fx.disease.PopRateIncidence[fx.sex][4], 0.0);
   // The ages around it are calculated.
   for (int a : {3, 5, 10}) {
     EXPECT_GT(m[kPrevalence][kMales][a], 0.0) << a;
@@ -226,8 +226,8 @@ TEST(BasicEquationsTest, OverflowingHazardLeavesTheYearUnwritten) {
   ModelFixture fx(2);
   fx.SetHazards(0.01, 0.0, 0.02);
   fx.SetHazardsAt(1, 1e200, 0.0, 0.02);
-  Tbasicequations eq(fx.disease.ModelSeries, fx.disease.PopRateIncidence, fx.sex, fx.allCause,
-                     fx.log, 0.0);
+  Tbasicequations eq(fx.disease.ModelSeries, fx.disease.PopRateIncidence[fx.sex], fx.sex,
+                     fx.allCause, fx.log, 0.0);
   eq.Step(0);
   const double before = eq.Healthy[2];
   eq.Step(1);

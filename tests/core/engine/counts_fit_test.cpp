@@ -139,7 +139,7 @@ class CountsFit {
       }
     };
     if (sim.IncidenceAsRate) {
-      publish(kIncidence, truth.PopRateIncidence, false);
+      publish(kIncidence, truth.PopRateIncidence[kMales], false);
     } else {
       publish(kIncidence, truth_[kIncidence][kMales], true);
     }

@@ -60,7 +60,7 @@ TEST_F(DiseaseDataTest, InputsAreSpreadAndAFlagWithoutRowsIsAbsent) {
   for (int a = 5; a <= 84; ++a) EXPECT_EQ(series[a], 0.002) << a;
   EXPECT_EQ(series[85], 0.004);
   EXPECT_EQ(disease.ModelSeries, disease.InputSeries);
-  EXPECT_EQ(disease.InputRowCount[kIncidence][kMales], 3);
+  EXPECT_EQ(disease.InputRows[kIncidence][kMales].size(), 3U);
   EXPECT_EQ(disease.InputRows[kIncidence][kMales][1].Label(kMaxAge), "5-84");
   EXPECT_FALSE(disease.IncidenceIsHazard);
   EXPECT_FALSE(disease.InputPresent[kPrevalence][kFemales]);
@@ -160,7 +160,7 @@ TEST_F(DiseaseDataTest, AdjustedInputsAndTrendsRoundTrip) {
   store.SaveAdjusted(disease, sex);
   EXPECT_EQ(Count("select * from Trends"), 3);
   disease.Trends = {};
-  disease.TrendsEdited = true;
+  disease.TakeEditedTrends();
   store.SaveAdjusted(disease, sex);
   EXPECT_EQ(Count("select * from Trends"), 0);
 }

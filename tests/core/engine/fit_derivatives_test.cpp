@@ -70,7 +70,7 @@ class FitDerivativesTest : public ::testing::TestWithParam<Mixture> {
     std::vector<int> given = m.Given;
     if (m.Remission == 0.0) given.push_back(kRemission);
     for (const int v : given) {
-      const Series& source = v == kIncidence && m.IncidenceAsRate ? truth.PopRateIncidence
+      const Series& source = v == kIncidence && m.IncidenceAsRate ? truth.PopRateIncidence[kMales]
                                                                   : truth.ModelSeries[v][kMales];
       disease.InputPresent[v][kMales] = true;
       auto& rows = disease.InputRows[v][kMales];
@@ -80,10 +80,11 @@ class FitDerivativesTest : public ::testing::TestWithParam<Mixture> {
         row.Index = static_cast<int>(rows.size());
         row.Lage = lage;
         row.Hage = hage;
-        row.Waarde = testing::ThreeDigits(GroupFigure(
-            v, source, truth.ModelSeries[kPrevalence][kMales],
-            m.IncidenceAsRate ? truth.PopRateIncidence : truth.ModelSeries[kIncidence][kMales],
-            !m.IncidenceAsRate, lage, hage, kMaxAge, &population[kMales]));
+        row.Waarde = testing::ThreeDigits(
+            GroupFigure(v, source, truth.ModelSeries[kPrevalence][kMales],
+                        m.IncidenceAsRate ? truth.PopRateIncidence[kMales]
+                                          : truth.ModelSeries[kIncidence][kMales],
+                        !m.IncidenceAsRate, lage, hage, kMaxAge, &population[kMales]));
         const bool counted = v == kIncidence || v == kPrevalence || v == kMortality;
         if (m.Kind == Precision::kCounts && counted) {
           double persons = 0.0;

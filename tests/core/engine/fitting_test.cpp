@@ -175,7 +175,7 @@ TEST_F(FittingTest, TheFitReadsTheDiseaseAndReturnsItsResult) {
   TakeCalculation(d, summary);
   for (int v = 0; v < kVariableCount; ++v)
     EXPECT_EQ(d.ModelSeries[v][kMales], result.Model[v][kMales]);
-  EXPECT_EQ(d.PopRateIncidence, result.PopRateIncidence);
+  EXPECT_EQ(d.PopRateIncidence[kMales], result.PopRateIncidence);
   EXPECT_TRUE(d.Calculated[kMales]);
 }
 
@@ -271,15 +271,15 @@ TEST_F(FittingTest, HazardsOnlyWithIncidenceAsAPopulationRate) {
   Tdisease fitted("fitted");
   FillDemoHazards(fitted, maxAge);
   fitted.IncidenceIsHazard = false;
-  fitted.InputSeries[kIncidence][kMales] = truth.PopRateIncidence;
+  fitted.InputSeries[kIncidence][kMales] = truth.PopRateIncidence[kMales];
   for (int v : {kIncidence, kRemission, kCaseFatality}) fitted.InputPresent[v][kMales] = true;
   options.PrevalenceAtBirth = false;
   auto controls = Options();
   ASSERT_TRUE(CalculateInto(fitted, kMales, Env(), controls, dialogs));
-  EXPECT_EQ(fitted.InputSeries[kIncidence][kMales], truth.PopRateIncidence);
+  EXPECT_EQ(fitted.InputSeries[kIncidence][kMales], truth.PopRateIncidence[kMales]);
   for (int a = 0; a <= maxAge; ++a) {
-    EXPECT_NEAR(fitted.PopRateIncidence[a], truth.PopRateIncidence[a],
-                1e-10 * truth.PopRateIncidence[a])
+    EXPECT_NEAR(fitted.PopRateIncidence[kMales][a], truth.PopRateIncidence[kMales][a],
+                1e-10 * truth.PopRateIncidence[kMales][a])
         << a;
     EXPECT_NEAR(fitted.ModelSeries[kIncidence][kMales][a], truth.ModelSeries[kIncidence][kMales][a],
                 1e-9 * truth.ModelSeries[kIncidence][kMales][a])
@@ -288,7 +288,7 @@ TEST_F(FittingTest, HazardsOnlyWithIncidenceAsAPopulationRate) {
                 truth.ModelSeries[kPrevalence][kMales][a], 1e-9)
         << a;
   }
-  EXPECT_GT(fitted.ModelSeries[kIncidence][kMales][80], fitted.PopRateIncidence[80]);
+  EXPECT_GT(fitted.ModelSeries[kIncidence][kMales][80], fitted.PopRateIncidence[kMales][80]);
   EXPECT_EQ(log.Count(), 0);
 }
 

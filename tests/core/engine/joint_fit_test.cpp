@@ -71,7 +71,7 @@ struct Fixture {
     std::vector<int> given = c.Given;
     if (c.Remission == 0.0) given.push_back(kRemission);
     for (int v : given) {
-      const Series& source = v == kIncidence && c.IncidenceAsRate ? truth.PopRateIncidence
+      const Series& source = v == kIncidence && c.IncidenceAsRate ? truth.PopRateIncidence[kMales]
                                                                   : truth.ModelSeries[v][kMales];
       disease.InputPresent[v][kMales] = true;
       auto& rows = disease.InputRows[v][kMales];
@@ -82,10 +82,11 @@ struct Fixture {
         row.Lage = lage;
         row.Hage = hage;
         // Events over the person-years of those at risk in the group.
-        row.Waarde = ThreeDigits(GroupFigure(
-            v, source, truth.ModelSeries[kPrevalence][kMales],
-            c.IncidenceAsRate ? truth.PopRateIncidence : truth.ModelSeries[kIncidence][kMales],
-            !c.IncidenceAsRate, lage, hage, maxAge, &population[kMales]));
+        row.Waarde =
+            ThreeDigits(GroupFigure(v, source, truth.ModelSeries[kPrevalence][kMales],
+                                    c.IncidenceAsRate ? truth.PopRateIncidence[kMales]
+                                                      : truth.ModelSeries[kIncidence][kMales],
+                                    !c.IncidenceAsRate, lage, hage, maxAge, &population[kMales]));
         rows.push_back(row);
         for (int a = lage; a < hage; ++a) disease.InputSeries[v][kMales][a] = row.Waarde;
       }

@@ -168,7 +168,7 @@ class PlainFigures {
           double weight = persons[a];
           if (v == kIncidence) {
             if (rate) {
-              value = truth.PopRateIncidence[a];
+              value = truth.PopRateIncidence[kMales][a];
             } else {
               weight *= 1.0 - p;
             }

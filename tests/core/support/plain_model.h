@@ -17,7 +17,7 @@ inline ModelResult PlainModel(Tdisease& disease, int s, const ModelEnvironment& 
   ModelResult result =
       CalculatePlain(ProblemOf(disease, s, disease.TrendsOn), env, prevalenceAtBirth);
   for (int v = 0; v < kVariableCount; ++v) disease.ModelSeries[v][s] = result.Model[v][s];
-  disease.PopRateIncidence = result.PopRateIncidence;
+  disease.PopRateIncidence[s] = result.PopRateIncidence;
   disease.BirthPrevalence[s] = result.BirthPrevalence;
   if (otherCause != nullptr) (*otherCause)[s] = result.OtherCauseMortality;
   return result;
