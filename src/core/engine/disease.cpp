@@ -48,6 +48,15 @@ void Tdisease::TakeAdjustedInput(int v, int sex, const Series& values) {
   ModelSeries[v][sex] = values;
 }
 
+void Tdisease::SpreadInputRows(int v, int sex) {
+  Series& series = InputSeries[v][sex];
+  for (const Tinputdat& row : InputRows[v][sex]) {
+    for (int a = std::max(row.Lage, 0); a < row.Hage && a <= kHighestPossibleAge; ++a) {
+      series[a] = row.Waarde;
+    }
+  }
+}
+
 void Tdisease::TakeOutputAsInput(int v, int sex) {
   FromOutput[v][sex] = true;
   InputSeries[v][sex] = ModelSeries[v][sex];

@@ -100,6 +100,9 @@ class Tdisease {
   // A window's adjusted input of variable v for the sex (the input editor's data points, the age
   // schedule window's result): the single-year input and the model's start both.
   void TakeAdjustedInput(int v, int sex, const Series& values);
+  // The sex's single-year input of v spread anew from its input rows (each row's value over its
+  // ages; ages without a row keep what they had).
+  void SpreadInputRows(int v, int sex);
   // "From output": the sex's model series of v becomes its input, marked as taken from output.
   void TakeOutputAsInput(int v, int sex);
   // The sex's result and what its fit said are no longer this disease's (its inputs were read

@@ -150,17 +150,11 @@ void DiseaseStore::LoadInputs(Tdisease& d) {
   for (int v = 0; v < kVariableCount; ++v) {
     for (int s = 0; s < kSexCount; ++s) {
       if (!d.InputPresent[v][s]) continue;
-      const auto first = d.InputRows[v][s].size();
       LoadInputRows(d, v, s);
       // A flag without rows counts as absent. Reading leaves the file as it is: the flag is put
       // right when the input is saved.
-      if (d.InputRows[v][s].size() == first) d.InputPresent[v][s] = false;
-      for (auto k = first; k < d.InputRows[v][s].size(); ++k) {
-        const Tinputdat& row = d.InputRows[v][s][k];
-        for (int a = std::max(row.Lage, 0); a < row.Hage && a <= kHighestPossibleAge; ++a) {
-          d.InputSeries[v][s][a] = row.Waarde;
-        }
-      }
+      if (d.InputRows[v][s].empty()) d.InputPresent[v][s] = false;
+      d.SpreadInputRows(v, s);
     }
   }
   d.ModelSeries = d.InputSeries;

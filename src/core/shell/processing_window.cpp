@@ -224,12 +224,7 @@ void ProcessingWindow::Original() {
   }
   const int v = ChooseVariable("Choose input variable", true);
   if (v < 0) return;
-  Series& series = env_.Disease.InputSeries[v][Sex()];
-  for (const Tinputdat& row : env_.Disease.InputRows[v][Sex()]) {
-    for (int a = std::max(row.Lage, 0); a < row.Hage && a <= kHighestPossibleAge; ++a) {
-      series[a] = row.Waarde;
-    }
-  }
+  env_.Disease.SpreadInputRows(v, Sex());
   unsavedAdjustments_ = true;
 }
 
