@@ -78,7 +78,8 @@ std::string ProcessingWindow::MethodNote() const {
   note += name(method);
   if (method == kAllAges) {
     note += " (smoothness ";
-    note += env_.Options.FitSmoothness;
+    // As the options window shows it: a number with the locale's separator.
+    note += ShownNumberText(env_.Options.FitSmoothness, env_.DecimalSeparator);
     note += ')';
   }
   // After a fit over all ages: what it chose, and how closely it reproduced plain figures.

@@ -152,6 +152,18 @@ TEST_F(ProcessingWindowTest, TheMethodInUseAndTheOtherSexsStoredMethod) {
     model->Preferences.ShowInWindows(windows);
     EXPECT_EQ(model->CalcWindow.Method, FitMethod::kAllAges);
   }
+  {
+    // A smoothness typed in a decimal-comma locale is said as the options window shows it.
+    auto men = model->DiseaseForProcessing(kMales);
+    ProcessingWindow processing({*men, kMales, data, dialogs, log, model->Population,
+                                 settings.MaxAge, model->CalcWindow, model->SimplexWindow,
+                                 model->ViewWindow, nullptr, nullptr, ','});
+    processing.Open();
+    model->CalcWindow.FitSmoothness = "1000.5";
+    EXPECT_TRUE(
+        processing.MethodNote().starts_with("Fitting method: All ages at once (smoothness 1000,5)"))
+        << processing.MethodNote();
+  }
 }
 
 // Opening a disease with stored options shows them but leaves the preference set alone: the next
