@@ -435,8 +435,9 @@ printf '%s\n' 'Disease,ICD,Sex,Variable,Age from,Age to,Value' 'Asthma,J45,Males
 mkfifo "$work/report.fifo"
 exec 3<> "$work/report.fifo"
 head -c 65536 /dev/zero >&3 # a full pipe: the first program's report waits for a reader
+# (fd 3 closed for it: only its own report may show the pipe among its open files below)
 "$cli" calculate "$file" --disease Asthma --sex males --save --report "$work/report.fifo" \
-  > /dev/null 2> "$work/first" &
+  > /dev/null 2> "$work/first" 3>&- &
 first=$!
 for _ in $(seq 1 400); do
   grep -q report.fifo <<< "$(ls -l /proc/$first/fd 2> /dev/null)" && break
@@ -466,7 +467,7 @@ mkfifo "$work/report2.fifo"
 exec 3<> "$work/report2.fifo"
 head -c 65536 /dev/zero >&3
 "$cli" calculate "$file" --disease Asthma --sex males --option FitMethod=0 --save \
-  --report "$work/report2.fifo" > /dev/null 2> "$work/first" &
+  --report "$work/report2.fifo" > /dev/null 2> "$work/first" 3>&- &
 first=$!
 for _ in $(seq 1 400); do
   grep -q report2.fifo <<< "$(ls -l /proc/$first/fd 2> /dev/null)" && break
