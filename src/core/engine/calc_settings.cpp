@@ -56,15 +56,17 @@ bool Tcalcsettings::LoadFromTable(int sex, TDataKavrel& data, int inputId) {
       c.Logical(r) =
           c.Type == OptionColumn::Kind::kInverted ? !row.AsBoolean(field) : row.AsBoolean(field);
     } else {
-      bool read = false;
+      std::int64_t whole = 0;
       try {
-        read = c.Set(
-            r, std::to_string(QueryResult::ToInteger(QueryResult::Value(Trim(row.AsText(field))))));
+        whole = QueryResult::ToInteger(QueryResult::Value(Trim(row.AsText(field))));
       } catch (const std::out_of_range&) {
-      }
-      if (!read) {
         throw DatabaseError("The stored calculation option " + std::string(c.Name) +
                             " is not a number");
+      }
+      if (c.Type == OptionColumn::Kind::kMethod) {
+        c.Method(r) = static_cast<FitMethod>(whole);
+      } else {
+        c.Integer(r) = static_cast<int>(whole);
       }
     }
   }

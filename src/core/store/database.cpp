@@ -594,13 +594,7 @@ void Database::Exec(std::string_view statement) {
   }
 }
 
-QueryResult Database::Query(std::string_view statement) {
-  const std::string sql = RewriteStatement(statement);
-  sqlite3_stmt* raw = nullptr;
-  if (sqlite3_prepare_v2(handle_, sql.c_str(), -1, &raw, nullptr) != SQLITE_OK) Fail(sql);
-  std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> stmt(raw, &sqlite3_finalize);
-  return Collect(raw, sql);
-}
+QueryResult Database::Query(std::string_view statement) { return Query(statement, {}); }
 
 QueryResult Database::Collect(sqlite3_stmt* raw, const std::string& sql) {
   QueryResult result;
